@@ -1,0 +1,312 @@
+#include "doc/CPyxwellDoc.h"
+
+#include "app/CPyxwellApp.h"
+#include "app/CUtil.h"
+#include "doc/IDocFrame.h"
+#include "doc/IDocUi.h"
+#include "doc/IDocView.h"
+#include "platform/CAtomicFile.h"
+#include "platform/CFileError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const TEXT_OPEN_ERROR = "Open-Fehler";
+const char* const TEXT_SAVE_MODIFIED =
+    "Die Daten wurden geändert.\nSollen die geänderten Daten in eine neue Datei abgespeichert "
+    "werden?\n";
+
+// Copies `length` bytes of `in` from `offset` into the output in the kernel where it can,
+// and through a buffer where it cannot (block devices, older file systems).
+void CopyRange(const CPosixFile& in, int64_t offset, int64_t length, CAtomicFile& out,
+               std::vector<unsigned char>& buffer) {
+    while (length > 0) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(length, 1 << 30));
+        loff_t from = offset;
+        const ssize_t done = ::copy_file_range(in.Fd(), &from, out.Fd(), nullptr, n, 0);
+        if (done > 0) {
+            offset += done;
+            length -= done;
+            continue;
+        }
+        if (done == 0)
+            return; // the file ended early
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO)
+            CFileError::Throw(errno, out.Target());
+        // Not supported here: copy through the buffer.
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
+        const size_t got = in.ReadAt(buffer.data(), chunk, offset);
+        if (got == 0)
+            return;
+        out.Write(buffer.data(), got);
+        offset += static_cast<int64_t>(got);
+        length -= static_cast<int64_t>(got);
+    }
+}
+
+} // namespace
+
+CPyxwellDoc::CPyxwellDoc() = default;
+
+CPyxwellDoc::~CPyxwellDoc() = default;
+
+void CPyxwellDoc::AddView(IDocView* pView) { m_views.push_back(pView); }
+
+void CPyxwellDoc::RemoveView(IDocView* pView) { std::erase(m_views, pView); }
+
+void CPyxwellDoc::UpdateAllViews(int hint, void* pHint) {
+    for (IDocView* view : m_views)
+        view->OnUpdate(hint, pHint);
+}
+
+void CPyxwellDoc::OnNewDocument() {
+    DeleteContents();
+    SetModifiedFlag(false);
+    m_strPathName.clear();
+    for (IDocView* view : m_views)
+        view->OnInitialUpdate();
+}
+
+CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path) {
+    const bool same = IsOpen() ? m_file.IsSameFile(path)
+                               : (!m_strPathName.empty() && m_strPathName == path);
+    if (same)
+        return OpenResult::AlreadyOpen;
+    if (!SaveModified())
+        return OpenResult::Cancelled;
+    OnOpenDocument(path);
+    SetPathName(path);
+    for (IDocView* view : m_views)
+        view->OnInitialUpdate();
+    return OpenResult::Opened;
+}
+
+std::string CPyxwellDoc::GetTitle() const {
+    const auto slash = m_strPathName.rfind('/');
+    return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
+}
+
+uint32_t CPyxwellDoc::ViewPageBytes() const {
+    if (m_views.empty())
+        return 0;
+    return m_views.front()->GetPageBytes();
+}
+
+uint32_t CPyxwellDoc::GetStep() const {
+    const uint32_t typed = m_pFrame != nullptr ? m_pFrame->GetPageSize() : NO_PAGE_SIZE;
+    if (typed == NO_PAGE_SIZE)
+        return ViewPageBytes();
+    if (static_cast<int64_t>(typed) >= m_nFileLength)
+        return static_cast<uint32_t>(m_nFileLength - 1);
+    return typed;
+}
+
+int64_t CPyxwellDoc::ResolvePosition(int64_t request) const {
+    const auto step = static_cast<int64_t>(GetStep());
+    switch (request) {
+    case POS_FIRST:
+        return 0;
+    case POS_LAST:
+        return m_nFileLength > step ? m_nFileLength - step : 0;
+    case POS_NEXT:
+        return m_nPageStart + step;
+    case POS_PREV:
+        return m_nPageStart > step ? m_nPageStart - step : 0;
+    case POS_CURRENT:
+        return m_nPageStart;
+    default:
+        return request;
+    }
+}
+
+bool CPyxwellDoc::CanMove(int64_t request) const {
+    if (!IsOpen())
+        return false;
+    switch (request) {
+    case POS_FIRST:
+    case POS_PREV:
+        return m_nPageStart != 0;
+    case POS_NEXT:
+        return m_nPageStart + static_cast<int64_t>(m_nPageBytes) != m_nFileLength;
+    case POS_LAST:
+        return m_nPageStart != m_nFileLength - static_cast<int64_t>(ViewPageBytes());
+    default:
+        return false;
+    }
+}
+
+bool CPyxwellDoc::MoveTo(int64_t request, bool bUpdateBar) {
+    if (!IsOpen()) {
+        if (bUpdateBar && m_pFrame != nullptr)
+            m_pFrame->EnableSlider(false);
+        return false;
+    }
+    const uint32_t n = std::min(ViewPageBytes(), MAX_PAGE_BYTES);
+    int64_t target = ResolvePosition(request);
+    if (n == m_nPageBytes && target == m_nPageStart)
+        return true;
+    if (m_nFileLength != 0 && target == m_nFileLength)
+        --target;
+    m_nPageStart = m_file.Seek(target);
+    try {
+        m_nPageBytes = static_cast<uint32_t>(m_file.Read(m_abPage.data(), n));
+        m_nExtraBytes = m_nPageBytes < n ? 0
+                                         : static_cast<uint32_t>(m_file.Read(
+                                               m_abPage.data() + m_nPageBytes, LOOKAHEAD_BYTES));
+    } catch (const CFileError&) {
+        // A device error: show an empty page at the new start rather than a half-read one.
+        m_nPageBytes = 0;
+        m_nExtraBytes = 0;
+        m_abFlags.fill(0);
+        throw;
+    }
+    PreparePage();
+    if (bUpdateBar && m_pFrame != nullptr) {
+        m_pFrame->SetPosition(m_nPageStart);
+        m_pFrame->EnableSlider(true);
+    }
+    return true;
+}
+
+void CPyxwellDoc::PreparePage() {
+    m_abFlags.fill(0);
+    const int64_t end = m_nPageStart + m_nPageBytes + m_nExtraBytes;
+    for (auto it = m_arChanges.lower_bound(m_nPageStart); it != m_arChanges.end() && it->first < end;
+         ++it) {
+        const auto i = static_cast<size_t>(it->first - m_nPageStart);
+        m_abPage[i] = static_cast<unsigned char>(it->second & 0xFF);
+        m_abFlags[i] |= FLAG_CHANGED;
+    }
+    for (auto it = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), m_nPageStart);
+         it != m_arMarks.end() && *it < end; ++it)
+        m_abFlags[static_cast<size_t>(*it - m_nPageStart)] |= FLAG_MARKED;
+}
+
+void CPyxwellDoc::SetByte(int64_t pos, int value) {
+    m_arChanges[pos] = value;
+    SetModifiedFlag(true);
+    const int64_t i = pos - m_nPageStart;
+    if (i >= 0 && i < static_cast<int64_t>(PAGE_BUFFER_SIZE)) {
+        m_abPage[static_cast<size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
+        m_abFlags[static_cast<size_t>(i)] |= FLAG_CHANGED;
+    }
+}
+
+bool CPyxwellDoc::OpenFile(const std::string& path) {
+    m_file.Close();
+    m_nPageBytes = 0;
+    m_nExtraBytes = 0;
+    m_nFileLength = 0;
+    try {
+        m_file.OpenData(path);
+    } catch (const CFileError&) {
+        if (m_pUi != nullptr)
+            m_pUi->ShowMessage(TEXT_OPEN_ERROR);
+        return false;
+    }
+    m_nFileLength = m_file.Length();
+    m_nPageStart = 0;
+    if (m_pFrame != nullptr) {
+        m_pFrame->SetRange(0, m_nFileLength);
+        m_pFrame->SetPosition(0);
+        m_pFrame->ShowLength(m_nFileLength);
+    }
+    if (m_pApp != nullptr && !m_pApp->m_strCmdMarkFile.empty())
+        ReadMarks(m_pApp->m_strCmdMarkFile);
+    if (m_pApp != nullptr && !m_pApp->m_arPendingMarks.empty()) {
+        ClearMarks();
+        m_arMarks = std::move(m_pApp->m_arPendingMarks);
+        ShowMarkCount();
+        SortMarks();
+        m_pApp->m_arPendingMarks.clear();
+    }
+    return true;
+}
+
+bool CPyxwellDoc::OnOpenDocument(const std::string& path) {
+    DeleteContents();
+    SetModifiedFlag(false);
+    OpenFile(path);
+    return true;
+}
+
+void CPyxwellDoc::DeleteContents() {
+    m_arChanges.clear();
+    ClearMarks();
+    m_file.Close();
+    m_nFileLength = 0;
+    m_nPageStart = 0;
+    m_nPageBytes = 0;
+    m_nExtraBytes = 0;
+    m_abFlags.fill(0);
+    if (m_pFrame != nullptr) {
+        m_pFrame->SetRange(0, 0);
+        m_pFrame->SetPosition(0);
+        m_pFrame->ShowLength(0);
+        m_pFrame->EnableSlider(IsOpen());
+    }
+}
+
+void CPyxwellDoc::WriteCopy(const std::string& path) {
+    CAtomicFile out(path, &m_file);
+    std::vector<unsigned char> buffer(PAGE_BUFFER_SIZE);
+    int64_t pos = 0;
+    // Unchanged stretches are copied as they are; each changed byte is written with its
+    // new value. The shown page is not touched.
+    for (const auto& [changePos, value] : m_arChanges) {
+        if (changePos < pos || changePos >= m_nFileLength)
+            continue;
+        CopyRange(m_file, pos, changePos - pos, out, buffer);
+        const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+        out.Write(&byte, 1);
+        pos = changePos + 1;
+    }
+    CopyRange(m_file, pos, m_nFileLength - pos, out, buffer);
+    out.Commit();
+}
+
+bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
+    WriteCopy(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CPyxwellDoc::OnFileSaveAs() {
+    if (m_pUi == nullptr)
+        return false;
+    std::string chosen;
+    if (!m_pUi->AskSaveAsPath(m_strPathName, chosen))
+        return false;
+    try {
+        return OnSaveDocument(chosen);
+    } catch (const CFileError& error) {
+        m_pUi->ReportFileError(error);
+        return false;
+    }
+}
+
+bool CPyxwellDoc::SaveModified() {
+    if (!IsModified())
+        return true;
+    if (m_pUi == nullptr)
+        return true;
+    switch (m_pUi->AskYesNoCancel(TEXT_SAVE_MODIFIED)) {
+    case IDocUi::Answer::Cancel:
+        return false;
+    case IDocUi::Answer::Yes:
+        return OnFileSaveAs();
+    case IDocUi::Answer::No:
+        break;
+    }
+    return true;
+}
+
+bool CPyxwellDoc::CanCloseFrame() const { return m_pFrame == nullptr || !m_pFrame->IsSearchBusy(); }

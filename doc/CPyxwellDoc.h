@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/CPosixFile.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CPyxwellApp;
+class IDocFrame;
+class IDocUi;
+class IDocView;
+
+// Position requests: a real file position, or one of these codes. They are the 32-bit values
+// 0xFFFFFFFF down to 0xFFFFFFFB zero-extended, so a real position equal to one of them is
+// taken as the code.
+constexpr int64_t POS_FIRST = 0xFFFFFFFFLL;
+constexpr int64_t POS_LAST = 0xFFFFFFFELL;
+constexpr int64_t POS_NEXT = 0xFFFFFFFDLL;
+constexpr int64_t POS_PREV = 0xFFFFFFFCLL;
+constexpr int64_t POS_CURRENT = 0xFFFFFFFBLL;
+
+constexpr uint32_t PAGE_BUFFER_SIZE = 65535;
+constexpr uint32_t LOOKAHEAD_BYTES = 50;
+// The largest page a view may ask for: the buffer less the look-ahead.
+constexpr uint32_t MAX_PAGE_BYTES = PAGE_BUFFER_SIZE - LOOKAHEAD_BYTES;
+// What the position bar answers when no page size of its own is in use.
+constexpr uint32_t NO_PAGE_SIZE = 0xFFFFFFFF;
+
+constexpr unsigned char FLAG_CHANGED = 1;
+constexpr unsigned char FLAG_MARKED = 2;
+
+// The open data file, its current page with the look-ahead bytes, the changed bytes and the
+// marks. The data file is only ever read; changes go into a copy ("Speichern unter").
+class CPyxwellDoc {
+public:
+    enum class OpenResult { Opened, AlreadyOpen, Cancelled };
+
+    CPyxwellDoc();
+    ~CPyxwellDoc();
+    CPyxwellDoc(const CPyxwellDoc&) = delete;
+    CPyxwellDoc& operator=(const CPyxwellDoc&) = delete;
+
+    // Wiring: the main window (nullptr while there is none), the dialogs, the application and
+    // the views.
+    void SetFrame(IDocFrame* pFrame) { m_pFrame = pFrame; }
+    void SetUi(IDocUi* pUi) { m_pUi = pUi; }
+    void SetApp(CPyxwellApp* pApp) { m_pApp = pApp; }
+    void AddView(IDocView* pView);
+    void RemoveView(IDocView* pView);
+    void UpdateAllViews(int hint, void* pHint = nullptr);
+
+    // The framework's entries: an empty document, and opening a file with the unsaved-changes
+    // question first. AlreadyOpen means the path names the open file: nothing was done and
+    // the caller only activates its window.
+    void OnNewDocument();
+    OpenResult OpenDocumentFile(const std::string& path);
+
+    [[nodiscard]] bool IsOpen() const { return m_file.IsOpen(); }
+    [[nodiscard]] bool HasChanges() const { return !m_arChanges.empty(); }
+    [[nodiscard]] bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    [[nodiscard]] const std::string& GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& path) { m_strPathName = path; }
+    // The file name without its directory: the title the window shows.
+    [[nodiscard]] std::string GetTitle() const;
+
+    // Page movement. MoveTo throws CFileError when seeking or reading fails; the page is then
+    // left consistent (the old page on a bad seek, an empty one on a read error).
+    bool MoveTo(int64_t request, bool bUpdateBar);
+    [[nodiscard]] bool CanMove(int64_t request) const;
+    [[nodiscard]] int64_t ResolvePosition(int64_t request) const;
+    [[nodiscard]] uint32_t GetStep() const;
+    void PreparePage();
+
+    // Changed bytes.
+    void SetByte(int64_t pos, int value);
+    [[nodiscard]] bool IsByteChanged(int i) const { return (m_abFlags[i] & FLAG_CHANGED) != 0; }
+    [[nodiscard]] bool IsByteMarked(int i) const { return (m_abFlags[i] & FLAG_MARKED) != 0; }
+
+    bool OpenFile(const std::string& path);
+    bool OnOpenDocument(const std::string& path);
+    void DeleteContents();
+    // Writes a complete copy with every change applied; throws CFileError on failure, with
+    // the target untouched and the shown page unchanged.
+    bool OnSaveDocument(const std::string& path);
+    // "Speichern unter": the save dialog, then the copy. File errors are reported through
+    // the dialogs interface and answer false.
+    bool OnFileSaveAs();
+    bool SaveModified();
+    [[nodiscard]] bool CanCloseFrame() const;
+
+    // Marks.
+    void SetMark(int64_t pos, bool bSet);
+    bool FindMark(int64_t request, int64_t* pPos) const;
+    void ClearMarks();
+    void RemoveAllMarks();
+    void SortMarks();
+    bool ReadMarks(const std::string& path);
+    bool WriteMarks(const std::string& path);
+    void ImportMarks();
+    void ExportMarks();
+    // The data file's path with its extension replaced by ".mrk".
+    [[nodiscard]] std::string DefaultMarksFileName() const;
+    [[nodiscard]] int64_t GetMarkCount() const { return static_cast<int64_t>(m_arMarks.size()); }
+    [[nodiscard]] const std::vector<int64_t>& GetMarks() const { return m_arMarks; }
+
+    CPosixFile m_file;
+    int64_t m_nFileLength = 0;
+    uint32_t m_nPageBytes = 0;
+    uint32_t m_nExtraBytes = 0;
+    std::array<unsigned char, PAGE_BUFFER_SIZE> m_abPage{};
+    std::array<unsigned char, PAGE_BUFFER_SIZE> m_abFlags{};
+    int64_t m_nPageStart = 0;
+    // One entry per changed position with its new value; kept by position so that a page
+    // load only visits the changes inside the page.
+    std::map<int64_t, int> m_arChanges;
+    // Ascending; duplicates come from marks files and pending marks.
+    std::vector<int64_t> m_arMarks;
+
+private:
+    [[nodiscard]] uint32_t ViewPageBytes() const;
+    void ShowMarkCount();
+    void SetMarkFlag(int64_t pos);
+    void WriteCopy(const std::string& path);
+
+    IDocFrame* m_pFrame = nullptr;
+    IDocUi* m_pUi = nullptr;
+    CPyxwellApp* m_pApp = nullptr;
+    std::vector<IDocView*> m_views;
+    bool m_bModified = false;
+    std::string m_strPathName;
+};

@@ -1,0 +1,183 @@
+// The marks of CPyxwellDoc and the marks file.
+#include "doc/CPyxwellDoc.h"
+
+#include "app/CUtil.h"
+#include "doc/Hints.h"
+#include "doc/IDocFrame.h"
+#include "doc/IDocUi.h"
+#include "platform/CAtomicFile.h"
+#include "platform/CFileError.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t MARK_RECORD = 8;
+constexpr size_t MARKS_CHUNK = 1 << 20; // records per read or write
+
+int64_t DecodeLittleEndian(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return static_cast<int64_t>(v);
+}
+
+void EncodeLittleEndian(int64_t value, unsigned char* p) {
+    auto v = static_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i, v >>= 8)
+        p[i] = static_cast<unsigned char>(v & 0xFF);
+}
+
+} // namespace
+
+void CPyxwellDoc::ShowMarkCount() {
+    if (m_pFrame != nullptr)
+        m_pFrame->ShowMarkCount(GetMarkCount());
+}
+
+void CPyxwellDoc::SetMarkFlag(int64_t pos) {
+    const int64_t i = pos - m_nPageStart;
+    if (i < 0 || i >= static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes)
+        return;
+    if (std::binary_search(m_arMarks.begin(), m_arMarks.end(), pos))
+        m_abFlags[static_cast<size_t>(i)] |= FLAG_MARKED;
+    else
+        m_abFlags[static_cast<size_t>(i)] &= static_cast<unsigned char>(~FLAG_MARKED);
+}
+
+void CPyxwellDoc::SetMark(int64_t pos, bool bSet) {
+    const auto at = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), pos);
+    const bool found = at != m_arMarks.end() && *at == pos;
+    if (found == bSet)
+        return;
+    if (bSet)
+        m_arMarks.insert(at, pos);
+    else
+        m_arMarks.erase(at); // with duplicates only the first equal entry goes
+    ShowMarkCount();
+    SetMarkFlag(pos);
+}
+
+void CPyxwellDoc::SortMarks() {
+    if (m_arMarks.size() > 1)
+        std::sort(m_arMarks.begin(), m_arMarks.end());
+}
+
+bool CPyxwellDoc::FindMark(int64_t request, int64_t* pPos) const {
+    if (!IsOpen() || m_arMarks.empty())
+        return false;
+    const int64_t start = m_nPageStart;
+    const int64_t first = m_arMarks.front();
+    const int64_t last = m_arMarks.back();
+    const auto below = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), start);
+    const int64_t prev = below == m_arMarks.begin() ? first : *(below - 1);
+    const auto above = std::upper_bound(m_arMarks.begin(), m_arMarks.end(), start);
+    const int64_t next = above == m_arMarks.end() ? last : *above;
+
+    int64_t target = 0;
+    bool answer = false;
+    switch (request) {
+    case POS_FIRST:
+        target = first;
+        answer = first != start;
+        break;
+    case POS_LAST:
+        target = last;
+        answer = last != start;
+        break;
+    case POS_NEXT:
+        target = next;
+        answer = start < next;
+        break;
+    case POS_PREV:
+        target = prev;
+        answer = start > prev;
+        break;
+    default:
+        return false;
+    }
+    if (pPos != nullptr)
+        *pPos = target;
+    return answer;
+}
+
+void CPyxwellDoc::ClearMarks() {
+    m_arMarks.clear();
+    m_arMarks.shrink_to_fit();
+    ShowMarkCount();
+}
+
+void CPyxwellDoc::RemoveAllMarks() {
+    ClearMarks();
+    PreparePage();
+    UpdateAllViews(HINT_MARKS_CHANGED);
+}
+
+bool CPyxwellDoc::ReadMarks(const std::string& path) {
+    bool ok = true;
+    try {
+        CPosixFile file;
+        file.OpenRead(path);
+        const size_t before = m_arMarks.size();
+        std::vector<unsigned char> buffer(MARKS_CHUNK * MARK_RECORD);
+        for (;;) {
+            const size_t got = file.Read(buffer.data(), buffer.size());
+            const size_t records = got / MARK_RECORD;
+            for (size_t r = 0; r < records; ++r)
+                m_arMarks.push_back(DecodeLittleEndian(buffer.data() + r * MARK_RECORD));
+            // A short read is the end of the file; a partial record there is ignored.
+            if (got < buffer.size())
+                break;
+        }
+        const auto mid = m_arMarks.begin() + static_cast<std::ptrdiff_t>(before);
+        std::sort(mid, m_arMarks.end());
+        std::inplace_merge(m_arMarks.begin(), mid, m_arMarks.end());
+    } catch (const CFileError&) {
+        m_arMarks.clear();
+        ok = false;
+    }
+    ShowMarkCount();
+    return ok;
+}
+
+bool CPyxwellDoc::WriteMarks(const std::string& path) {
+    try {
+        CAtomicFile out(path, &m_file);
+        std::vector<unsigned char> buffer;
+        buffer.reserve(MARKS_CHUNK * MARK_RECORD);
+        for (size_t i = 0; i < m_arMarks.size(); ++i) {
+            buffer.resize(buffer.size() + MARK_RECORD);
+            EncodeLittleEndian(m_arMarks[i], buffer.data() + buffer.size() - MARK_RECORD);
+            if (buffer.size() == MARKS_CHUNK * MARK_RECORD) {
+                out.Write(buffer.data(), buffer.size());
+                buffer.clear();
+            }
+        }
+        out.Write(buffer.data(), buffer.size());
+        out.Commit();
+        return true;
+    } catch (const CFileError&) {
+        return false;
+    }
+}
+
+std::string CPyxwellDoc::DefaultMarksFileName() const {
+    CUtil parts;
+    parts.SplitPath(m_strPathName);
+    return parts.m_strDrive + parts.m_strDir + parts.m_strFName + ".mrk";
+}
+
+void CPyxwellDoc::ExportMarks() {
+    std::string chosen;
+    if (m_pUi != nullptr && m_pUi->AskMarksPath(true, DefaultMarksFileName(), chosen))
+        WriteMarks(chosen);
+}
+
+void CPyxwellDoc::ImportMarks() {
+    std::string chosen;
+    if (m_pUi == nullptr || !m_pUi->AskMarksPath(false, DefaultMarksFileName(), chosen))
+        return;
+    ReadMarks(chosen);
+    PreparePage();
+    UpdateAllViews(HINT_MARKS_CHANGED);
+}

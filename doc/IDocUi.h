@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+class CFileError;
+
+// The dialogs and message boxes that the document needs. The program's window layer supplies
+// them; tests hand in fakes that answer as scripted.
+class IDocUi {
+public:
+    enum class Answer { Yes, No, Cancel };
+    virtual ~IDocUi() = default;
+    // A message box with the text, an OK button and the program's title as caption.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // A question with Yes, No and Cancel.
+    virtual Answer AskYesNoCancel(const std::string& text) = 0;
+    // The "Speichern unter" dialog: asks before an existing file is replaced. False when
+    // cancelled.
+    virtual bool AskSaveAsPath(const std::string& proposed, std::string& chosen) = 0;
+    // The marks file dialog, for saving (asks before replacing) or opening.
+    virtual bool AskMarksPath(bool save, const std::string& proposed, std::string& chosen) = 0;
+    // The error box for a failed file operation, with its German text.
+    virtual void ReportFileError(const CFileError& error) = 0;
+};

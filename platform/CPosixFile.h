@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A file on a POSIX descriptor. Every failure throws CFileError with the cause and the path.
+class CPosixFile {
+public:
+    CPosixFile() = default;
+    ~CPosixFile();
+    CPosixFile(const CPosixFile&) = delete;
+    CPosixFile& operator=(const CPosixFile&) = delete;
+
+    // Opens a data file for viewing: read-only, without blocking on FIFOs, held exclusively
+    // with flock so that no other holder can have it. Only regular files and block devices
+    // are accepted; anything else fails with accessDenied.
+    void OpenData(const std::string& path);
+    // Opens a file for reading only, without any hold (content scan, marks file).
+    void OpenRead(const std::string& path);
+    void Close() noexcept;
+
+    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    [[nodiscard]] int Fd() const { return m_fd; }
+    [[nodiscard]] const std::string& Path() const { return m_path; }
+    // Length as taken at open: the size of a regular file, the end of a block device.
+    [[nodiscard]] int64_t Length() const { return m_length; }
+
+    // Moves to `pos` from the start and answers the new position. A negative position
+    // fails with badSeek.
+    int64_t Seek(int64_t pos);
+    // Reads up to `n` bytes from the current position; fewer only at the end of the file.
+    size_t Read(void* buffer, size_t n);
+    // Reads up to `n` bytes at `pos` without moving the current position.
+    size_t ReadAt(void* buffer, size_t n, int64_t pos) const;
+
+    // Whether `path` (following links) names this very file (same device and inode).
+    [[nodiscard]] bool IsSameFile(const std::string& path) const;
+
+private:
+    void OpenDescriptor(const std::string& path, int flags);
+
+    int m_fd = -1;
+    int64_t m_length = 0;
+    std::string m_path;
+};
