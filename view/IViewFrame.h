@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// The main window as the view and its fields see it.
+class IViewFrame {
+public:
+    virtual ~IViewFrame() = default;
+    // Shows the file position under the mouse in the status bar and the values there in the
+    // value inspector; -1 empties both.
+    virtual void ShowPosition(int64_t pos) = 0;
+};
