@@ -9,4 +9,6 @@ public:
     // Shows the file position under the mouse in the status bar and the values there in the
     // value inspector; -1 empties both.
     virtual void ShowPosition(int64_t pos) = 0;
+    // Shows the file length in the status bar again (after the display options changed).
+    virtual void ShowLength(int64_t length) = 0;
 };
