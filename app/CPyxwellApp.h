@@ -1,11 +1,41 @@
 #pragma once
 
+#include "platform/CProfileStore.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+// Sections and keys of the profile, and the defaults their readers pass.
+constexpr const char* PROFILE_PARAM = "Param";
+constexpr const char* PROFILE_ADR_HEX = "AdrHex";
+constexpr const char* PROFILE_FLACH = "Flach";
+constexpr const char* PROFILE_HEX_LEN = "HexLen";
+constexpr const char* PROFILE_WINDOW = "Pyxwell";
+constexpr const char* PROFILE_X = "X";
+constexpr const char* PROFILE_Y = "Y";
+constexpr const char* PROFILE_CX = "CX";
+constexpr const char* PROFILE_CY = "CY";
+constexpr const char* PROFILE_MAXIMIZE = "Maximize";
+constexpr const char* PROFILE_SUCHEN = "Suchen";
+constexpr const char* PROFILE_VERZEICHNIS = "Verzeichnis";
+// The window rectangle's keys read this when missing: "let the window system decide".
+constexpr int CW_USEDEFAULT = -2147483647 - 1;
+
+// The program's version as the program file carries it.
+extern const char* const PYX_VERSION_TEXT;
+
 // The program's one application object: the command-line file and marks file, the pending
 // marks that the file search hands to the next opened file, and the profile.
+//
+// Start-up, in this order:
+//   1. SetProfilePath(), before anything reads the profile;
+//   2. ParseCommandLine(argc, argv, message): when it answers an exit code, print `message`
+//      on standard output and end with that code; otherwise go on;
+//   3. open m_strCmdFile when it is not empty (the document reads m_strCmdMarkFile at that
+//      first open), else make an empty document;
+//   4. ClearCommandLine(), so that later opens never read a marks file by themselves.
 class CPyxwellApp {
 public:
     // The data file from the command line; emptied at the end of start-up.
@@ -15,22 +45,41 @@ public:
     // Positions that become the marks of the next file the document opens.
     std::vector<int64_t> m_arPendingMarks;
 
+    // Points the profile at the per-user INI file of the running program file.
+    void SetProfilePath();
+    // The profile file for the program file `programFile`, <base>.ini with <base> its name
+    // without directory and extension, in the first of: the directory "U3_APP_DATA_PATH";
+    // "APPDATA"/<base>; $XDG_CONFIG_HOME/<base>; ~/.config/<base>. Creates that directory
+    // (one level; failures are silent). Empty when there is no home to put it in.
+    [[nodiscard]] static std::string ProfilePathFor(const std::string& programFile);
+    // The running program file's full path.
+    [[nodiscard]] static std::string ProgramFile();
+
+    // Reads the arguments after argv[0]: the data file and a marks file; further ones are
+    // ignored. "--help" and "--version" answer 0 with the text to print in `message`; "--"
+    // makes every later argument a file name; any other argument starting with "-" is a
+    // file name without that "-". A leading "/" is kept: it starts an absolute path.
+    // No value means: go on with start-up.
+    std::optional<int> ParseCommandLine(int argc, const char* const* argv, std::string& message);
+    // The end of start-up: the command-line files are done with.
+    void ClearCommandLine();
+
     // Profile access on the INI file named by the profile path. Reads give the default when
     // the file, the section or the key is missing or unreadable.
     [[nodiscard]] int GetProfileInt(const std::string& section, const std::string& key,
                                     int nDefault) const;
     bool WriteProfileInt(const std::string& section, const std::string& key, int value);
-    [[nodiscard]] std::string GetProfileString(const std::string& section,
-                                               const std::string& key,
+    [[nodiscard]] std::string GetProfileString(const std::string& section, const std::string& key,
                                                const std::string& strDefault = "") const;
     bool WriteProfileString(const std::string& section, const std::string& key,
                             const std::string& value);
 
-    [[nodiscard]] const std::string& GetProfileName() const { return m_strProfileName; }
-    void SetProfileName(std::string path) { m_strProfileName = std::move(path); }
+    [[nodiscard]] const std::string& GetProfileName() const { return m_profile.Path(); }
+    void SetProfileName(std::string path) { m_profile.SetPath(std::move(path)); }
 
 private:
-    std::string m_strProfileName;
+    // Reading refreshes the cached file, hence mutable behind the const readers.
+    mutable CProfileStore m_profile;
 };
 
 // The one application object of the process.

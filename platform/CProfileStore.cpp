@@ -1,0 +1,323 @@
+#include "platform/CProfileStore.h"
+
+#include "platform/CAtomicFile.h"
+#include "platform/CFileError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A profile is a few hundred bytes; anything this large is not one and is left alone.
+constexpr int64_t MAX_PROFILE_BYTES = 16 << 20;
+constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
+constexpr size_t UTF8_BOM_LENGTH = 3;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string Trim(const std::string& s) {
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// Quotes around a whole value are not part of it.
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Values are trimmed and unquoted on reading; a value that would lose something that way is
+// written in double quotes so that it reads back as it was written.
+std::string Quote(const std::string& value) {
+    const bool needs =
+        !value.empty() &&
+        (IsBlank(value.front()) || IsBlank(value.back()) ||
+         (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()));
+    return needs ? "\"" + value + "\"" : value;
+}
+
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// The platform's reading of an int: leading blanks, an optional sign, decimal digits up to
+// the first other character, taken modulo 2^32.
+int ParseInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10U + static_cast<uint32_t>(text[i] - '0');
+    if (negative)
+        value = 0U - value;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+void CProfileStore::SetPath(std::string path) {
+    m_path = std::move(path);
+    m_bLoaded = false;
+}
+
+bool CProfileStore::TakeStamp(const std::string& path, Stamp& stamp, bool& bRegular) {
+    stamp = Stamp{};
+    bRegular = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        stamp.error = errno;
+        return false;
+    }
+    stamp.bExists = true;
+    stamp.dev = static_cast<uint64_t>(st.st_dev);
+    stamp.ino = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.mtimeSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    stamp.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    bRegular = S_ISREG(st.st_mode);
+    return true;
+}
+
+void CProfileStore::Refresh() {
+    if (m_path.empty()) {
+        m_sections.clear();
+        m_bUnreadable = true;
+        m_bLoaded = true;
+        return;
+    }
+    Stamp now;
+    bool bRegular = false;
+    TakeStamp(m_path, now, bRegular);
+    if (!m_bLoaded || !(now == m_stamp))
+        Load();
+}
+
+void CProfileStore::Load() {
+    m_sections.clear();
+    m_bBom = false;
+    m_bUnreadable = false;
+    m_bLoaded = true;
+    bool bRegular = false;
+    if (!TakeStamp(m_path, m_stamp, bRegular)) {
+        // No file yet is the normal first run; anything else keeps us from replacing it.
+        m_bUnreadable = m_stamp.error != ENOENT;
+        return;
+    }
+    if (!bRegular || m_stamp.size > MAX_PROFILE_BYTES) {
+        m_bUnreadable = true;
+        return;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_bUnreadable = true;
+        return;
+    }
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || static_cast<int64_t>(content.size()) + got > MAX_PROFILE_BYTES) {
+            ::close(fd);
+            m_bUnreadable = true;
+            return;
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    Parse(content);
+}
+
+void CProfileStore::Parse(const std::string& content) {
+    size_t pos = 0;
+    if (content.compare(0, UTF8_BOM_LENGTH, UTF8_BOM) == 0) {
+        m_bBom = true;
+        pos = UTF8_BOM_LENGTH;
+    }
+    m_sections.push_back(Section{});
+    while (pos < content.size()) {
+        size_t end = content.find('\n', pos);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string text = content.substr(pos, end - pos);
+        pos = end + 1;
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+
+        const std::string trimmed = Trim(text);
+        if (!trimmed.empty() && trimmed.front() == '[') {
+            const auto close = trimmed.find(']');
+            if (close != std::string::npos) {
+                Section section;
+                section.name = Trim(trimmed.substr(1, close - 1));
+                section.header = text;
+                section.bHeader = true;
+                m_sections.push_back(std::move(section));
+                continue;
+            }
+        }
+        Line line;
+        line.text = text;
+        const auto equals = text.find('=');
+        if (!trimmed.empty() && trimmed.front() != ';' && equals != std::string::npos) {
+            line.key = Trim(text.substr(0, equals));
+            line.value = Trim(text.substr(equals + 1));
+        }
+        m_sections.back().lines.push_back(std::move(line));
+    }
+}
+
+std::string CProfileStore::Serialize() const {
+    std::string out;
+    if (m_bBom)
+        out += UTF8_BOM;
+    for (const Section& section : m_sections) {
+        if (section.bHeader)
+            out += section.header + "\n";
+        for (const Line& line : section.lines)
+            out += line.text + "\n";
+    }
+    return out;
+}
+
+const CProfileStore::Line* CProfileStore::Find(const std::string& section,
+                                               const std::string& key) const {
+    for (const Section& s : m_sections) {
+        if (!s.bHeader || !SameName(s.name, section))
+            continue;
+        for (const Line& line : s.lines) {
+            if (!line.key.empty() && SameName(line.key, key))
+                return &line;
+        }
+        // Only the first section of a name counts, as for the platform.
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::string CProfileStore::GetString(const std::string& section, const std::string& key,
+                                     const std::string& strDefault) {
+    Refresh();
+    const Line* line = Find(section, key);
+    return line != nullptr ? Unquote(line->value) : strDefault;
+}
+
+int CProfileStore::GetInt(const std::string& section, const std::string& key, int nDefault) {
+    Refresh();
+    const Line* line = Find(section, key);
+    if (line == nullptr)
+        return nDefault;
+    const std::string value = Unquote(line->value);
+    return value.empty() ? nDefault : ParseInt(value);
+}
+
+bool CProfileStore::WriteInt(const std::string& section, const std::string& key, int value) {
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool CProfileStore::WriteString(const std::string& section, const std::string& key,
+                                const std::string& value) {
+    const std::string name = Trim(section);
+    const std::string entry = Trim(key);
+    if (name.empty() || entry.empty() || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value) || name.find(']') != std::string::npos ||
+        entry.find('=') != std::string::npos || entry.front() == '[' || entry.front() == ';')
+        return false;
+
+    Refresh();
+    if (m_bUnreadable)
+        return false;
+
+    Line line;
+    line.key = entry;
+    line.value = Quote(value);
+    line.text = entry + "=" + line.value;
+
+    Section* target = nullptr;
+    for (Section& s : m_sections) {
+        if (s.bHeader && SameName(s.name, name)) {
+            target = &s;
+            break;
+        }
+    }
+    if (target == nullptr) {
+        Section added;
+        added.name = name;
+        added.header = "[" + name + "]";
+        added.bHeader = true;
+        added.lines.push_back(std::move(line));
+        m_sections.push_back(std::move(added));
+    } else {
+        auto found = target->lines.end();
+        for (auto it = target->lines.begin(); it != target->lines.end(); ++it) {
+            if (!it->key.empty() && SameName(it->key, entry)) {
+                found = it;
+                break;
+            }
+        }
+        if (found != target->lines.end()) {
+            // The key keeps the spelling it has in the file.
+            line.key = found->key;
+            line.text = found->key + "=" + line.value;
+            *found = std::move(line);
+        } else {
+            // After the section's last line that is not blank, so that blank lines that
+            // separate it from the next section stay where they are.
+            auto at = target->lines.end();
+            while (at != target->lines.begin() && Trim((at - 1)->text).empty())
+                --at;
+            target->lines.insert(at, std::move(line));
+        }
+    }
+
+    try {
+        CAtomicFile out(m_path);
+        const std::string content = Serialize();
+        out.Write(content.data(), content.size());
+        out.Commit();
+    } catch (const CFileError&) {
+        // Read the file again next time: what it holds counts, not what we meant to write.
+        m_bLoaded = false;
+        return false;
+    }
+    bool bRegular = false;
+    TakeStamp(m_path, m_stamp, bRegular);
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The per-user INI profile. Section and key names are compared without regard to ASCII case;
+// values are text, ints are stored as their decimal text. Every write rewrites the whole file
+// through a temporary file and a rename, so a failure leaves the earlier file as it was.
+// Lines the store does not understand, comments and sections of others (the recent-file list,
+// "Settings") keep their place and contents.
+//
+// A missing, unreadable or damaged file is never an error: reads give the caller's default
+// and writes answer false. The parsed file is cached and read again only when the file's
+// identity, size or modification time changed, so reads at every paint cost one stat; the
+// file is checked rather than trusted because several instances of the program may run at
+// once and each writes the same profile.
+class CProfileStore {
+public:
+    CProfileStore() = default;
+    explicit CProfileStore(std::string path) : m_path(std::move(path)) {}
+
+    // An empty path means there is no profile: reads give defaults, writes fail.
+    void SetPath(std::string path);
+    [[nodiscard]] const std::string& Path() const { return m_path; }
+
+    // The value as the platform reads it: an optional sign and the leading decimal digits,
+    // wrapped to 32 bits; a value that does not start with a number reads 0, a missing or
+    // empty one reads `nDefault`.
+    [[nodiscard]] int GetInt(const std::string& section, const std::string& key, int nDefault);
+    bool WriteInt(const std::string& section, const std::string& key, int value);
+    [[nodiscard]] std::string GetString(const std::string& section, const std::string& key,
+                                        const std::string& strDefault);
+    // Names with a line break, a section name with "]", a key with "=" or an empty key cannot
+    // be stored in the file's line format and are refused, as are values with a line break.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+private:
+    struct Line {
+        std::string text; // the line as it stands in the file, without its line break
+        std::string key;  // trimmed; empty for lines that are not "key=value"
+        std::string value;
+    };
+    struct Section {
+        std::string name;   // trimmed; the lines before the first header have no section
+        std::string header; // the header line as it stands in the file
+        bool bHeader = false;
+        std::vector<Line> lines;
+    };
+    struct Stamp {
+        bool bExists = false;
+        int error = 0; // why stat failed
+        uint64_t dev = 0;
+        uint64_t ino = 0;
+        int64_t size = 0;
+        int64_t mtimeSec = 0;
+        int64_t mtimeNsec = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    void Refresh();
+    void Load();
+    void Parse(const std::string& content);
+    [[nodiscard]] std::string Serialize() const;
+    [[nodiscard]] const Line* Find(const std::string& section, const std::string& key) const;
+    static bool TakeStamp(const std::string& path, Stamp& stamp, bool& bRegular);
+
+    std::string m_path;
+    bool m_bLoaded = false;
+    // The file exists but could not be read: it is not replaced by what little we know.
+    bool m_bUnreadable = false;
+    bool m_bBom = false;
+    Stamp m_stamp;
+    std::vector<Section> m_sections;
+};

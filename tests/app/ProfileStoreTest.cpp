@@ -1,0 +1,221 @@
+#include "app/CPyxwellApp.h"
+#include "platform/CProfileStore.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    const std::vector<unsigned char> bytes = ReadAll(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+struct KeyDefault {
+    const char* section;
+    const char* key;
+    int nDefault;
+};
+
+TEST(ProfileStore, MissingKeysReadTheirDefaults) {
+    const KeyDefault keys[] = {
+        {PROFILE_PARAM, PROFILE_ADR_HEX, 0},         {PROFILE_PARAM, PROFILE_FLACH, 0},
+        {PROFILE_PARAM, PROFILE_HEX_LEN, 0},         {PROFILE_WINDOW, PROFILE_X, CW_USEDEFAULT},
+        {PROFILE_WINDOW, PROFILE_Y, CW_USEDEFAULT},  {PROFILE_WINDOW, PROFILE_CX, CW_USEDEFAULT},
+        {PROFILE_WINDOW, PROFILE_CY, CW_USEDEFAULT}, {"Settings", "PreviewPages", 0},
+    };
+    TempDir dir;
+    // A file without the program's keys, and no file at all.
+    const std::string present = dir.Write("present.ini", "[Param]\nAndere=5\n[Pyxwell]\n");
+    for (const std::string& path : {present, dir.File("absent.ini")}) {
+        CPyxwellApp app;
+        app.SetProfileName(path);
+        for (const KeyDefault& k : keys) {
+            SCOPED_TRACE(std::string(k.section) + "/" + k.key + " in " + path);
+            EXPECT_EQ(app.GetProfileInt(k.section, k.key, k.nDefault), k.nDefault);
+        }
+        EXPECT_EQ(app.GetProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS), "");
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_EQ(app.GetProfileString("Recent File List", "File" + std::to_string(i)), "");
+    }
+    EXPECT_EQ(CW_USEDEFAULT, -2147483647 - 1);
+}
+
+TEST(ProfileStore, IntsReadAsThePlatformReadsThem) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"12", 12},
+        {"-1", -1},
+        {"+1", 1},
+        {"42A94967297", 42},
+        {"B42", 0},
+        {"0x10", 0},
+        {"", 7},
+        {"  5  ", 5},
+        {"\"3\"", 3},
+        {"4294967297", 1},
+        {"-2147483648", -2147483647 - 1},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CProfileStore store(dir.Write("p.ini", std::string("[Param]\nAdrHex=") + c.text + "\n"));
+        EXPECT_EQ(store.GetInt("Param", "AdrHex", 7), c.expected);
+    }
+}
+
+TEST(ProfileStore, IntsAreWrittenAsDecimalText) {
+    TempDir dir;
+    CProfileStore store(dir.File("p.ini"));
+    ASSERT_TRUE(store.WriteInt("Pyxwell", "X", -2147483647 - 1));
+    ASSERT_TRUE(store.WriteInt("Pyxwell", "CX", 1920));
+    EXPECT_EQ(ReadText(dir.File("p.ini")), "[Pyxwell]\nX=-2147483648\nCX=1920\n");
+    EXPECT_EQ(store.GetInt("Pyxwell", "X", 0), -2147483647 - 1);
+}
+
+TEST(ProfileStore, SectionsAndKeysIgnoreCase) {
+    TempDir dir;
+    const std::string path = dir.Write("p.ini", "[param]\nadrhex=1\n");
+    CProfileStore store(path);
+    EXPECT_EQ(store.GetInt("PARAM", "AdrHex", 0), 1);
+    ASSERT_TRUE(store.WriteInt("Param", "ADRHEX", 0));
+    ASSERT_TRUE(store.WriteInt("PARAM", "Flach", 1));
+    // The existing spellings stay; nothing is added twice.
+    EXPECT_EQ(ReadText(path), "[param]\nadrhex=0\nFlach=1\n");
+}
+
+TEST(ProfileStore, ForeignSectionsKeepTheirPlaceAndContents) {
+    TempDir dir;
+    const std::string before = "; von Hand\r\n"
+                               "[Recent File List]\r\n"
+                               "File1=/daten/probe.bin\r\n"
+                               "File2=/daten/a b.bin\r\n"
+                               "\r\n"
+                               "[Param]\r\n"
+                               "AdrHex=0\r\n"
+                               "\r\n"
+                               "[Settings]\r\n"
+                               "PreviewPages=2\r\n"
+                               "Zeile ohne Gleichheitszeichen\r\n";
+    const std::string path = dir.Write("p.ini", before);
+    CProfileStore store(path);
+    ASSERT_TRUE(store.WriteInt("Param", "Flach", 1));
+    ASSERT_TRUE(store.WriteInt("Pyxwell", "X", 10));
+    ASSERT_TRUE(store.WriteString("Recent File List", "File2", "/daten/c.bin"));
+    EXPECT_EQ(ReadText(path), "; von Hand\n"
+                              "[Recent File List]\n"
+                              "File1=/daten/probe.bin\n"
+                              "File2=/daten/c.bin\n"
+                              "\n"
+                              "[Param]\n"
+                              "AdrHex=0\n"
+                              "Flach=1\n"
+                              "\n"
+                              "[Settings]\n"
+                              "PreviewPages=2\n"
+                              "Zeile ohne Gleichheitszeichen\n"
+                              "[Pyxwell]\n"
+                              "X=10\n");
+    EXPECT_EQ(store.GetInt("Settings", "PreviewPages", 0), 2);
+}
+
+TEST(ProfileStore, StringsReadBackAsWritten) {
+    const std::string longValue = std::string(5000, 'v') + ";/tmp;/usr";
+    const std::string values[] = {"/home/a;/home/b", "",       "  spaces around  ",
+                                  "\"quoted\"",      "'x'",    "a=b",
+                                  "Grüße; ümlaut",   longValue};
+    TempDir dir;
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value.substr(0, 40));
+        CProfileStore writer(dir.File("p.ini"));
+        ASSERT_TRUE(writer.WriteString("Suchen", "Verzeichnis", value));
+        CProfileStore reader(dir.File("p.ini"));
+        EXPECT_EQ(reader.GetString("Suchen", "Verzeichnis", "default"), value);
+    }
+}
+
+TEST(ProfileStore, LongValueOfAForeignFileIsReadWhole) {
+    TempDir dir;
+    const std::string value(1000, 'd');
+    CProfileStore store(dir.Write("p.ini", "[Suchen]\nVerzeichnis = " + value + "  \n"));
+    EXPECT_EQ(store.GetString("Suchen", "Verzeichnis", ""), value);
+}
+
+TEST(ProfileStore, DamagedOrUnreadableFilesReadAsDefaults) {
+    TempDir dir;
+    std::vector<unsigned char> garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.push_back(static_cast<unsigned char>((i * 7919) & 0xFF));
+    const std::string binary = dir.Write("binary.ini", garbage);
+    const std::string unclosed = dir.Write("unclosed.ini", "[Param\nAdrHex=1\n");
+    const std::string folder = dir.File("folder.ini");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {binary, unclosed, folder}) {
+        SCOPED_TRACE(path);
+        CProfileStore store(path);
+        EXPECT_EQ(store.GetInt("Param", "AdrHex", 0), 0);
+        EXPECT_EQ(store.GetInt("Pyxwell", "X", CW_USEDEFAULT), CW_USEDEFAULT);
+        EXPECT_EQ(store.GetString("Suchen", "Verzeichnis", ""), "");
+    }
+    // A damaged file is still the user's: a write keeps its bytes and adds the key.
+    CProfileStore store(binary);
+    ASSERT_TRUE(store.WriteInt("Param", "AdrHex", 1));
+    EXPECT_EQ(store.GetInt("Param", "AdrHex", 0), 1);
+    // What cannot be read is not replaced.
+    CProfileStore onFolder(folder);
+    EXPECT_FALSE(onFolder.WriteInt("Param", "AdrHex", 1));
+}
+
+TEST(ProfileStore, WriteLeavesNoTemporaryFile) {
+    TempDir dir;
+    CProfileStore store(dir.File("p.ini"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store.WriteInt("Param", "AdrHex", i));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"p.ini"});
+
+    // A write that cannot be done leaves nothing behind and reads stay defaults.
+    CProfileStore nowhere(dir.File("fehlt/p.ini"));
+    EXPECT_FALSE(nowhere.WriteInt("Param", "AdrHex", 1));
+    EXPECT_EQ(nowhere.GetInt("Param", "AdrHex", 0), 0);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"p.ini"});
+}
+
+TEST(ProfileStore, ValuesThatWouldBreakTheFileAreRefused) {
+    TempDir dir;
+    const std::string path = dir.Write("p.ini", "[Param]\nAdrHex=1\n");
+    CProfileStore store(path);
+    EXPECT_FALSE(store.WriteString("Suchen", "Verzeichnis", "/a\n[Param]\nAdrHex=0"));
+    EXPECT_FALSE(store.WriteString("Par]am", "X", "1"));
+    EXPECT_FALSE(store.WriteString("Param", "A=b", "1"));
+    EXPECT_FALSE(store.WriteString("Param", "", "1"));
+    EXPECT_EQ(ReadText(path), "[Param]\nAdrHex=1\n");
+}
+
+TEST(ProfileStore, ChangesByAnotherWriterAreSeen) {
+    TempDir dir;
+    CProfileStore first(dir.File("p.ini"));
+    CProfileStore second(dir.File("p.ini"));
+    ASSERT_TRUE(first.WriteInt("Param", "AdrHex", 1));
+    EXPECT_EQ(second.GetInt("Param", "AdrHex", 0), 1);
+    ASSERT_TRUE(second.WriteInt("Param", "Flach", 1));
+    // The first writer's next write keeps the second's key.
+    ASSERT_TRUE(first.WriteInt("Param", "AdrHex", 0));
+    EXPECT_EQ(first.GetInt("Param", "Flach", 0), 1);
+    EXPECT_EQ(ReadText(dir.File("p.ini")), "[Param]\nAdrHex=0\nFlach=1\n");
+}
+
+} // namespace
