@@ -9,6 +9,8 @@
 #include "platform/CFileError.h"
 
 #include <algorithm>
+#include <new>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,7 +120,13 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
     try {
         CPosixFile file;
         file.OpenRead(path);
+        // Only a regular file has an end: a device or a terminal would be read until memory
+        // runs out.
+        struct stat st {};
+        if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw CFileError(FileCause::accessDenied, path);
         const size_t before = m_arMarks.size();
+        m_arMarks.reserve(before + static_cast<size_t>(file.Length()) / MARK_RECORD);
         std::vector<unsigned char> buffer(MARKS_CHUNK * MARK_RECORD);
         for (;;) {
             const size_t got = file.Read(buffer.data(), buffer.size());
@@ -129,13 +137,19 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
             if (got < buffer.size())
                 break;
         }
+        // Sorting the marks read and merging them with the sorted rest gives the same list
+        // as sorting everything; a file this program wrote is already in order.
         const auto mid = m_arMarks.begin() + static_cast<std::ptrdiff_t>(before);
-        std::sort(mid, m_arMarks.end());
+        if (!std::is_sorted(mid, m_arMarks.end()))
+            std::sort(mid, m_arMarks.end());
         std::inplace_merge(m_arMarks.begin(), mid, m_arMarks.end());
     } catch (const CFileError&) {
-        m_arMarks.clear();
+        ok = false;
+    } catch (const std::bad_alloc&) {
         ok = false;
     }
+    if (!ok)
+        ClearMarks();
     ShowMarkCount();
     return ok;
 }
@@ -157,6 +171,8 @@ bool CPyxwellDoc::WriteMarks(const std::string& path) {
         out.Commit();
         return true;
     } catch (const CFileError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }
