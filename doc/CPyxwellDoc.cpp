@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <sys/sendfile.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -22,34 +22,40 @@ const char* const TEXT_SAVE_MODIFIED =
     "Die Daten wurden geändert.\nSollen die geänderten Daten in eine neue Datei abgespeichert "
     "werden?\n";
 
-// Copies `length` bytes of `in` from `offset` into the output in the kernel where it can,
-// and through a buffer where it cannot (block devices, older file systems).
-void CopyRange(const CPosixFile& in, int64_t offset, int64_t length, CAtomicFile& out,
-               std::vector<unsigned char>& buffer) {
+// Copies the data file's bytes [offset, offset + length) to the end of the output: in the
+// kernel while it can, through `buffer` once it cannot (block devices, some file systems).
+// Answers false when the data file ends before the stretch does, so that nothing later is
+// written at a shifted position.
+bool CopyRange(const CPosixFile& in, int64_t offset, int64_t length, CAtomicFile& out,
+               std::vector<unsigned char>& buffer, bool& bKernelCopy) {
     while (length > 0) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(length, 1 << 30));
-        loff_t from = offset;
-        const ssize_t done = ::copy_file_range(in.Fd(), &from, out.Fd(), nullptr, n, 0);
-        if (done > 0) {
-            offset += done;
-            length -= done;
-            continue;
+        if (bKernelCopy) {
+            const size_t n = static_cast<size_t>(std::min<int64_t>(length, 1 << 30));
+            loff_t from = offset;
+            const ssize_t done = ::copy_file_range(in.Fd(), &from, out.Fd(), nullptr, n, 0);
+            if (done > 0) {
+                offset += done;
+                length -= done;
+                continue;
+            }
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+                CFileError::Throw(errno, out.Target());
+            // Unsupported here, or 0 where a file system cannot tell the end from "not
+            // supported": the buffered copy below finds out which.
+            bKernelCopy = false;
         }
-        if (done == 0)
-            return; // the file ended early
-        if (errno == EINTR)
-            continue;
-        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO)
-            CFileError::Throw(errno, out.Target());
-        // Not supported here: copy through the buffer.
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
+        const size_t chunk =
+            static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
         const size_t got = in.ReadAt(buffer.data(), chunk, offset);
         if (got == 0)
-            return;
+            return false;
         out.Write(buffer.data(), got);
         offset += static_cast<int64_t>(got);
         length -= static_cast<int64_t>(got);
     }
+    return true;
 }
 
 } // namespace
@@ -58,9 +64,23 @@ CPyxwellDoc::CPyxwellDoc() = default;
 
 CPyxwellDoc::~CPyxwellDoc() = default;
 
-void CPyxwellDoc::AddView(IDocView* pView) { m_views.push_back(pView); }
+void CPyxwellDoc::SetFrame(IDocFrame* pFrame) {
+    m_pFrame = pFrame;
+    if (m_pFrame == nullptr || !IsOpen())
+        return;
+    m_pFrame->SetRange(0, m_nFileLength);
+    m_pFrame->SetPosition(m_nPageStart);
+    m_pFrame->ShowLength(m_nFileLength);
+    ShowMarkCount();
+}
 
-void CPyxwellDoc::RemoveView(IDocView* pView) { std::erase(m_views, pView); }
+void CPyxwellDoc::AddView(IDocView* pView) {
+    m_views.push_back(pView);
+}
+
+void CPyxwellDoc::RemoveView(IDocView* pView) {
+    std::erase(m_views, pView);
+}
 
 void CPyxwellDoc::UpdateAllViews(int hint, void* pHint) {
     for (IDocView* view : m_views)
@@ -76,9 +96,9 @@ void CPyxwellDoc::OnNewDocument() {
 }
 
 CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path) {
-    const bool same = IsOpen() ? m_file.IsSameFile(path)
-                               : (!m_strPathName.empty() && m_strPathName == path);
-    if (same)
+    // Only a file that is really open counts: after "Open-Fehler" the same name must open
+    // again once the cause is gone, instead of being taken as already shown.
+    if (IsOpen() && m_file.IsSameFile(path))
         return OpenResult::AlreadyOpen;
     if (!SaveModified())
         return OpenResult::Cancelled;
@@ -89,6 +109,16 @@ CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path) {
     return OpenResult::Opened;
 }
 
+void CPyxwellDoc::SetPathName(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        m_strPathName = path;
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    m_strPathName = ec ? path : full.string();
+}
+
 std::string CPyxwellDoc::GetTitle() const {
     const auto slash = m_strPathName.rfind('/');
     return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
@@ -97,7 +127,9 @@ std::string CPyxwellDoc::GetTitle() const {
 uint32_t CPyxwellDoc::ViewPageBytes() const {
     if (m_views.empty())
         return 0;
-    return m_views.front()->GetPageBytes();
+    // A larger page would not leave room for the look-ahead; the step and the end-of-file
+    // test use the same cut so that paging never skips bytes that were not shown.
+    return std::min(m_views.front()->GetPageBytes(), MAX_PAGE_BYTES);
 }
 
 uint32_t CPyxwellDoc::GetStep() const {
@@ -117,7 +149,8 @@ int64_t CPyxwellDoc::ResolvePosition(int64_t request) const {
     case POS_LAST:
         return m_nFileLength > step ? m_nFileLength - step : 0;
     case POS_NEXT:
-        return m_nPageStart + step;
+        // Not clamped to the file, but kept from running past the largest position.
+        return m_nPageStart > INT64_MAX - step ? INT64_MAX : m_nPageStart + step;
     case POS_PREV:
         return m_nPageStart > step ? m_nPageStart - step : 0;
     case POS_CURRENT:
@@ -149,7 +182,7 @@ bool CPyxwellDoc::MoveTo(int64_t request, bool bUpdateBar) {
             m_pFrame->EnableSlider(false);
         return false;
     }
-    const uint32_t n = std::min(ViewPageBytes(), MAX_PAGE_BYTES);
+    const uint32_t n = ViewPageBytes();
     int64_t target = ResolvePosition(request);
     if (n == m_nPageBytes && target == m_nPageStart)
         return true;
@@ -179,8 +212,8 @@ bool CPyxwellDoc::MoveTo(int64_t request, bool bUpdateBar) {
 void CPyxwellDoc::PreparePage() {
     m_abFlags.fill(0);
     const int64_t end = m_nPageStart + m_nPageBytes + m_nExtraBytes;
-    for (auto it = m_arChanges.lower_bound(m_nPageStart); it != m_arChanges.end() && it->first < end;
-         ++it) {
+    for (auto it = m_arChanges.lower_bound(m_nPageStart);
+         it != m_arChanges.end() && it->first < end; ++it) {
         const auto i = static_cast<size_t>(it->first - m_nPageStart);
         m_abPage[i] = static_cast<unsigned char>(it->second & 0xFF);
         m_abFlags[i] |= FLAG_CHANGED;
@@ -193,8 +226,9 @@ void CPyxwellDoc::PreparePage() {
 void CPyxwellDoc::SetByte(int64_t pos, int value) {
     m_arChanges[pos] = value;
     SetModifiedFlag(true);
+    // Only bytes that are loaded show the change; flags past them stay 0.
     const int64_t i = pos - m_nPageStart;
-    if (i >= 0 && i < static_cast<int64_t>(PAGE_BUFFER_SIZE)) {
+    if (i >= 0 && i < static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes) {
         m_abPage[static_cast<size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
         m_abFlags[static_cast<size_t>(i)] |= FLAG_CHANGED;
     }
@@ -258,18 +292,26 @@ void CPyxwellDoc::DeleteContents() {
 void CPyxwellDoc::WriteCopy(const std::string& path) {
     CAtomicFile out(path, &m_file);
     std::vector<unsigned char> buffer(PAGE_BUFFER_SIZE);
+    std::vector<unsigned char> run; // adjacent changed bytes, written at once
+    bool bKernelCopy = true;
     int64_t pos = 0;
-    // Unchanged stretches are copied as they are; each changed byte is written with its
-    // new value. The shown page is not touched.
-    for (const auto& [changePos, value] : m_arChanges) {
-        if (changePos < pos || changePos >= m_nFileLength)
-            continue;
-        CopyRange(m_file, pos, changePos - pos, out, buffer);
-        const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-        out.Write(&byte, 1);
-        pos = changePos + 1;
+    // Unchanged stretches are copied as they are, changed bytes are written with their new
+    // values. The shown page and the data file's offset are not touched, so there is no page
+    // to restore, whether the copy succeeds or fails.
+    auto it = m_arChanges.lower_bound(0);
+    while (it != m_arChanges.end() && it->first < m_nFileLength) {
+        if (!CopyRange(m_file, pos, it->first - pos, out, buffer, bKernelCopy)) {
+            pos = m_nFileLength;
+            break;
+        }
+        pos = it->first;
+        run.clear();
+        for (; it != m_arChanges.end() && it->first == pos && pos < m_nFileLength; ++it, ++pos)
+            run.push_back(static_cast<unsigned char>(it->second & 0xFF));
+        out.Write(run.data(), run.size());
     }
-    CopyRange(m_file, pos, m_nFileLength - pos, out, buffer);
+    if (pos < m_nFileLength)
+        CopyRange(m_file, pos, m_nFileLength - pos, out, buffer, bKernelCopy);
     out.Commit();
 }
 
@@ -309,4 +351,6 @@ bool CPyxwellDoc::SaveModified() {
     return true;
 }
 
-bool CPyxwellDoc::CanCloseFrame() const { return m_pFrame == nullptr || !m_pFrame->IsSearchBusy(); }
+bool CPyxwellDoc::CanCloseFrame() const {
+    return m_pFrame == nullptr || !m_pFrame->IsSearchBusy();
+}

@@ -44,8 +44,9 @@ public:
     CPyxwellDoc& operator=(const CPyxwellDoc&) = delete;
 
     // Wiring: the main window (nullptr while there is none), the dialogs, the application and
-    // the views.
-    void SetFrame(IDocFrame* pFrame) { m_pFrame = pFrame; }
+    // the views. A main window that arrives after the file was opened (the first open at
+    // start-up) is shown the open file's range, length and mark count at once.
+    void SetFrame(IDocFrame* pFrame);
     void SetUi(IDocUi* pUi) { m_pUi = pUi; }
     void SetApp(CPyxwellApp* pApp) { m_pApp = pApp; }
     void AddView(IDocView* pView);
@@ -63,7 +64,9 @@ public:
     [[nodiscard]] bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
     [[nodiscard]] const std::string& GetPathName() const { return m_strPathName; }
-    void SetPathName(const std::string& path) { m_strPathName = path; }
+    // Stores the path as a full path, so that the title, the recent-file list and the name
+    // proposed for a copy do not depend on the working directory.
+    void SetPathName(const std::string& path);
     // The file name without its directory: the title the window shows.
     [[nodiscard]] std::string GetTitle() const;
 
@@ -121,6 +124,7 @@ public:
     std::vector<int64_t> m_arMarks;
 
 private:
+    // The view's page size, cut to what the page buffer holds beside the look-ahead.
     [[nodiscard]] uint32_t ViewPageBytes() const;
     void ShowMarkCount();
     void SetMarkFlag(int64_t pos);

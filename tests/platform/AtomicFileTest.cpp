@@ -1,0 +1,115 @@
+#include "platform/CAtomicFile.h"
+#include "platform/CFileError.h"
+#include "platform/CPosixFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> Entries(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<unsigned char> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(AtomicFileTest, CommitReplacesAndKeepsTheMode) {
+    TempDir dir;
+    const std::string target = dir.Write("target", "old contents");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        CAtomicFile out(target);
+        out.Write("new", 3);
+        EXPECT_EQ(ReadAll(target), Bytes("old contents"));
+        out.Commit();
+    }
+    EXPECT_EQ(ReadAll(target), Bytes("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"target"});
+}
+
+TEST(AtomicFileTest, WithoutCommitNothingChanges) {
+    TempDir dir;
+    const std::string target = dir.Write("target", "old");
+    {
+        CAtomicFile out(target);
+        out.Write("partial", 7);
+    }
+    EXPECT_EQ(ReadAll(target), Bytes("old"));
+    {
+        CAtomicFile out(dir.File("fresh"));
+        out.Write("partial", 7);
+    }
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"target"});
+}
+
+TEST(AtomicFileTest, SymlinkTargetReplacesTheFileItNames) {
+    TempDir dir;
+    const std::string real = dir.Write("real", "old");
+    ASSERT_EQ(::symlink("real", dir.File("link").c_str()), 0);
+    {
+        CAtomicFile out(dir.File("link"));
+        out.Write("new", 3);
+        out.Commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.File("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadAll(real), Bytes("new"));
+}
+
+TEST(AtomicFileTest, RefusedTargets) {
+    TempDir dir;
+    const std::string data = dir.Write("data", "data");
+    ASSERT_EQ(::link(data.c_str(), dir.File("hard").c_str()), 0);
+    ASSERT_EQ(::symlink("data", dir.File("soft").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+    const std::string held = dir.Write("held", "held");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    CPosixFile guarded;
+    guarded.OpenData(data);
+
+    const struct {
+        std::string target;
+        FileCause cause;
+    } cases[] = {
+        {data, FileCause::sharingViolation},
+        {dir.File("hard"), FileCause::sharingViolation},
+        {dir.File("soft"), FileCause::sharingViolation},
+        {held, FileCause::sharingViolation},
+        {dir.File("sub"), FileCause::accessDenied},
+        {dir.File("missing/file"), FileCause::fileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        try {
+            CAtomicFile out(c.target, &guarded);
+            ADD_FAILURE() << "accepted";
+        } catch (const CFileError& error) {
+            EXPECT_EQ(error.Cause(), c.cause);
+            EXPECT_EQ(error.Path(), c.target);
+        }
+    }
+    ::close(holder);
+    EXPECT_EQ(ReadAll(data), Bytes("data"));
+    EXPECT_EQ(ReadAll(held), Bytes("held"));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"data", "hard", "held", "soft", "sub"}));
+}
+
+} // namespace
