@@ -58,6 +58,16 @@ bool CopyRange(const CPosixFile& in, int64_t offset, int64_t length, CAtomicFile
     return true;
 }
 
+// The path as a full path, so that the title, the recent-file list and the name proposed for
+// a copy do not depend on the working directory.
+std::string FullPath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.string();
+}
+
 } // namespace
 
 CPyxwellDoc::CPyxwellDoc() = default;
@@ -103,20 +113,10 @@ CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path) {
     if (!SaveModified())
         return OpenResult::Cancelled;
     OnOpenDocument(path);
-    SetPathName(path);
+    SetPathName(FullPath(path));
     for (IDocView* view : m_views)
         view->OnInitialUpdate();
     return OpenResult::Opened;
-}
-
-void CPyxwellDoc::SetPathName(const std::string& path) {
-    if (path.empty() || path.front() == '/') {
-        m_strPathName = path;
-        return;
-    }
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    m_strPathName = ec ? path : full.string();
 }
 
 std::string CPyxwellDoc::GetTitle() const {

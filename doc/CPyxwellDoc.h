@@ -64,9 +64,7 @@ public:
     [[nodiscard]] bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
     [[nodiscard]] const std::string& GetPathName() const { return m_strPathName; }
-    // Stores the path as a full path, so that the title, the recent-file list and the name
-    // proposed for a copy do not depend on the working directory.
-    void SetPathName(const std::string& path);
+    void SetPathName(const std::string& path) { m_strPathName = path; }
     // The file name without its directory: the title the window shows.
     [[nodiscard]] std::string GetTitle() const;
 
