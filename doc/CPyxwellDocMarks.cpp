@@ -71,11 +71,6 @@ bool CPyxwellDoc::FindMark(int64_t request, int64_t* pPos) const {
     const int64_t start = m_nPageStart;
     const int64_t first = m_arMarks.front();
     const int64_t last = m_arMarks.back();
-    const auto below = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), start);
-    const int64_t prev = below == m_arMarks.begin() ? first : *(below - 1);
-    const auto above = std::upper_bound(m_arMarks.begin(), m_arMarks.end(), start);
-    const int64_t next = above == m_arMarks.end() ? last : *above;
-
     int64_t target = 0;
     bool answer = false;
     switch (request) {
@@ -87,14 +82,20 @@ bool CPyxwellDoc::FindMark(int64_t request, int64_t* pPos) const {
         target = last;
         answer = last != start;
         break;
-    case POS_NEXT:
-        target = next;
-        answer = start < next;
+    case POS_NEXT: {
+        // The first mark after the page start, or the last mark when there is none.
+        const auto above = std::upper_bound(m_arMarks.begin(), m_arMarks.end(), start);
+        target = above == m_arMarks.end() ? last : *above;
+        answer = start < target;
         break;
-    case POS_PREV:
-        target = prev;
-        answer = start > prev;
+    }
+    case POS_PREV: {
+        // The last mark before the page start, or the first mark when there is none.
+        const auto below = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), start);
+        target = below == m_arMarks.begin() ? first : *(below - 1);
+        answer = start > target;
         break;
+    }
     default:
         return false;
     }
