@@ -1,0 +1,39 @@
+#pragma once
+
+#include "view/CEditField.h"
+
+class CPyxwellDoc;
+
+// The hex cell of one byte: its two digits are overwritten by typing, Space toggles the mark
+// of its position. Changed (red) wins over marked (green).
+class CEditHex : public CEditField {
+public:
+    static constexpr size_t HEX_LIMIT = 2;
+
+    explicit CEditHex(int index) : CEditField(index) { LimitText(HEX_LIMIT); }
+
+    void SetFlags(bool bChanged, bool bMarked) {
+        m_bChanged = bChanged;
+        m_bMarked = bMarked;
+    }
+    void SetChanged(bool b) { m_bChanged = b; }
+    void SetMarked(bool b) { m_bMarked = b; }
+    [[nodiscard]] bool IsChanged() const { return m_bChanged; }
+    [[nodiscard]] bool IsMarked() const { return m_bMarked; }
+
+    // A typed character, as its Windows-1252 code. A hexadecimal digit overwrites the digit at
+    // the caret and sends HINT_HEX_TYPED, Space toggles the mark and sends HINT_TOGGLE_MARK,
+    // both through the document. Answers false for anything else: the caller beeps.
+    bool OnChar(unsigned int nChar, CPyxwellDoc& doc);
+
+    // The value of two hexadecimal digit characters, either case. Other characters give
+    // numbers outside 0..255; callers use the low 8 bits.
+    [[nodiscard]] static int HexToByte(const char* p);
+    // The same for a cell's text; a text shorter than two characters counts the missing ones
+    // as the terminating zero.
+    [[nodiscard]] static int HexToByte(const std::u32string& text);
+
+private:
+    bool m_bMarked = false;
+    bool m_bChanged = false;
+};

@@ -1,0 +1,295 @@
+#include "view/CViewPanes.h"
+
+#include "doc/CPyxwellDoc.h"
+#include "view/AscHint.h"
+#include "view/CCharset1252.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+constexpr int FLASH_TIMES = 10;
+constexpr char32_t HEX_DIGITS[] = U"0123456789ABCDEF";
+
+std::u32string HexText(unsigned int b) {
+    return {HEX_DIGITS[(b >> 4) & 0xF], HEX_DIGITS[b & 0xF]};
+}
+
+} // namespace
+
+bool CViewPanes::CreatePanes(bool bForce, int width, int height, bool adrHex, bool flat) {
+    CViewLayout layout = m_layout;
+    layout.CalcDigits(m_doc.m_nFileLength);
+    layout.CalcLayout(width, height, adrHex);
+    if (!bForce && layout.GetBytesPerLine() == m_layout.GetBytesPerLine() &&
+        layout.GetLines() == m_layout.GetLines())
+        return false;
+    DestroyPanes();
+    m_layout = layout;
+    m_bFlat = flat;
+    const int bytesPerLine = m_layout.GetBytesPerLine();
+    const int lines = m_layout.GetLines();
+    m_arAdr.reserve(static_cast<size_t>(lines));
+    m_arAsc.reserve(static_cast<size_t>(lines));
+    m_arHex.reserve(static_cast<size_t>(lines) * static_cast<size_t>(bytesPerLine));
+    // Until the first fill a field holds no byte, so nothing may be typed into it.
+    for (int k = 0; k < lines; ++k) {
+        m_arAdr.emplace_back(k);
+        for (int j = 0; j < bytesPerLine; ++j)
+            m_arHex.emplace_back(k * bytesPerLine + j).EnableWindow(false);
+        CEditAsc& asc = m_arAsc.emplace_back(k);
+        asc.LimitText(static_cast<size_t>(bytesPerLine));
+        asc.EnableWindow(false);
+    }
+    return true;
+}
+
+void CViewPanes::DestroyPanes() {
+    m_arHex.clear();
+    m_arAdr.clear();
+    m_arAsc.clear();
+    m_focus = {};
+}
+
+void CViewPanes::FillPage(bool adrHex) {
+    const int bytesPerLine = m_layout.GetBytesPerLine();
+    const int lines = m_layout.GetLines();
+    const int64_t valid = m_doc.m_nPageBytes;
+    const int digits = m_layout.GetAdrDigits(adrHex);
+    std::u32string chars;
+    for (int k = 0; k < lines; ++k) {
+        chars.clear();
+        const int first = k * bytesPerLine;
+        for (int i = first; i < first + bytesPerLine; ++i) {
+            CEditHex& cell = m_arHex[static_cast<size_t>(i)];
+            cell.SetFlags(false, false);
+            if (i < valid) {
+                const unsigned char b = m_doc.m_abPage[static_cast<size_t>(i)];
+                cell.SetWindowText(HexText(b));
+                cell.EnableWindow(true);
+                cell.SetMarked(m_doc.IsByteMarked(i));
+                cell.SetChanged(m_doc.IsByteChanged(i));
+                chars += GetDisplayChar(b);
+            } else {
+                cell.SetWindowText({});
+                cell.EnableWindow(false);
+            }
+        }
+        CEditAsc& asc = m_arAsc[static_cast<size_t>(k)];
+        CEditAdr& adr = m_arAdr[static_cast<size_t>(k)];
+        if (!chars.empty()) {
+            asc.EnableWindow(true);
+            asc.LimitText(chars.size());
+            asc.SetWindowText(chars);
+            adr.SetWindowText(AddressText(GetFilePos(0, k), adrHex, digits));
+        } else {
+            asc.EnableWindow(false);
+            asc.SetWindowText({});
+            adr.SetWindowText({});
+        }
+    }
+    SetFocus(m_arHex.empty() ? CFieldRef{} : CFieldRef{CFieldRef::Kind::Hex, 0});
+}
+
+void CViewPanes::RefillKeepFocus(bool adrHex) {
+    const CFieldRef focus = m_focus;
+    FillPage(adrHex);
+    if (!focus.IsNone())
+        SetFocus(focus);
+}
+
+void CViewPanes::HexCellTyped(CEditHex* pCell) {
+    if (RefOf(pCell).kind != CFieldRef::Kind::Hex)
+        return;
+    int col = 0;
+    int line = 0;
+    m_layout.GetCellPos(pCell->GetIndex(), col, line);
+    CEditAsc& asc = m_arAsc[static_cast<size_t>(line)];
+    asc.SetSel(col, col + 1);
+    const int b = CEditHex::HexToByte(pCell->GetWindowText()) & 0xFF;
+    asc.ReplaceSel(std::u32string(1, GetDisplayChar(static_cast<unsigned char>(b))));
+    m_doc.SetByte(GetFilePos(col, line), b);
+}
+
+void CViewPanes::AscCharTyped(const AscHint* pHint) {
+    if (pHint == nullptr || RefOf(pHint->pEdit).kind != CFieldRef::Kind::Asc)
+        return;
+    const int line = pHint->pEdit->GetIndex();
+    const int col = pHint->nCol;
+    if (col < 0 || col >= m_layout.GetBytesPerLine())
+        return;
+    CEditHex& cell = m_arHex[static_cast<size_t>(line * m_layout.GetBytesPerLine() + col)];
+    cell.SetWindowText(HexText(pHint->nChar));
+    cell.SetChanged(true);
+    m_doc.SetByte(GetFilePos(col, line), static_cast<int>(pHint->nChar & 0xFF));
+}
+
+void CViewPanes::ToggleCellMark(CEditHex* pCell) {
+    if (RefOf(pCell).kind != CFieldRef::Kind::Hex)
+        return;
+    m_doc.SetMark(CellFilePos(*pCell), pCell->IsMarked());
+}
+
+void CViewPanes::FlashPosition(const std::function<void()>& pause) {
+    const CFieldRef focus = m_focus;
+    CEditField* field = Field(focus);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return;
+    int start = 0;
+    int end = 0;
+    field->GetSel(start, end);
+    CFieldRef asc;
+    CFieldRef hex;
+    int col = 0;
+    if (focus.kind == CFieldRef::Kind::Hex) {
+        int line = 0;
+        m_layout.GetCellPos(focus.index, col, line);
+        asc = {CFieldRef::Kind::Asc, line};
+        hex = focus;
+    } else if (focus.kind == CFieldRef::Kind::Asc) {
+        if (static_cast<size_t>(start) >= field->GetLimitText())
+            return;
+        col = start;
+        asc = focus;
+        hex = {CFieldRef::Kind::Hex, focus.index * m_layout.GetBytesPerLine() + col};
+        if (col >= m_layout.GetBytesPerLine() || Field(hex) == nullptr)
+            return;
+    } else {
+        return;
+    }
+    for (int n = 0; n < FLASH_TIMES; ++n) {
+        SetFocus(asc);
+        Field(asc)->SetSel(col, col + 1);
+        pause();
+        Field(asc)->SetSel(-1, -1);
+        SetFocus(hex);
+        Field(hex)->SetSel(0, -1);
+        pause();
+        Field(hex)->SetSel(-1, -1);
+    }
+    SetFocus(focus);
+    field->SetSel(start, end);
+}
+
+CEditField* CViewPanes::Field(CFieldRef ref) {
+    return const_cast<CEditField*>(static_cast<const CViewPanes*>(this)->Field(ref));
+}
+
+const CEditField* CViewPanes::Field(CFieldRef ref) const {
+    const auto in = [&](const auto& fields) -> const CEditField* {
+        if (ref.index < 0 || static_cast<size_t>(ref.index) >= fields.size())
+            return nullptr;
+        return &fields[static_cast<size_t>(ref.index)];
+    };
+    switch (ref.kind) {
+    case CFieldRef::Kind::Adr:
+        return in(m_arAdr);
+    case CFieldRef::Kind::Hex:
+        return in(m_arHex);
+    case CFieldRef::Kind::Asc:
+        return in(m_arAsc);
+    case CFieldRef::Kind::None:
+        break;
+    }
+    return nullptr;
+}
+
+CFieldRef CViewPanes::RefOf(const CEditField* pField) const {
+    if (pField == nullptr)
+        return {};
+    for (const auto kind : {CFieldRef::Kind::Hex, CFieldRef::Kind::Asc, CFieldRef::Kind::Adr}) {
+        const CFieldRef ref{kind, pField->GetIndex()};
+        if (Field(ref) == pField)
+            return ref;
+    }
+    return {};
+}
+
+void CViewPanes::SetFocus(CFieldRef ref) {
+    CEditField* field = Field(ref);
+    m_focus = field != nullptr ? ref : CFieldRef{};
+    if (field != nullptr)
+        field->OnSetFocus();
+}
+
+bool CViewPanes::IsHexCellFocused() const {
+    const CEditField* field = Field(m_focus);
+    return m_focus.kind == CFieldRef::Kind::Hex && field != nullptr && field->IsWindowEnabled();
+}
+
+int CViewPanes::CreationIndex(CFieldRef ref) const {
+    const int perLine = m_layout.GetBytesPerLine() + 2;
+    int col = 0;
+    int line = 0;
+    switch (ref.kind) {
+    case CFieldRef::Kind::Adr:
+        return ref.index * perLine;
+    case CFieldRef::Kind::Hex:
+        m_layout.GetCellPos(ref.index, col, line);
+        return line * perLine + 1 + col;
+    case CFieldRef::Kind::Asc:
+        return ref.index * perLine + perLine - 1;
+    case CFieldRef::Kind::None:
+        break;
+    }
+    return -1;
+}
+
+CFieldRef CViewPanes::FromCreationIndex(int n) const {
+    const int bytesPerLine = m_layout.GetBytesPerLine();
+    const int perLine = bytesPerLine + 2;
+    const int line = n / perLine;
+    const int slot = n % perLine;
+    if (slot == 0)
+        return {CFieldRef::Kind::Adr, line};
+    if (slot == perLine - 1)
+        return {CFieldRef::Kind::Asc, line};
+    return {CFieldRef::Kind::Hex, line * bytesPerLine + slot - 1};
+}
+
+CFieldRef CViewPanes::NextTabStop(bool forward) const {
+    const int total = m_layout.GetLines() * (m_layout.GetBytesPerLine() + 2);
+    if (total <= 0)
+        return {};
+    int n = CreationIndex(m_focus);
+    if (n < 0)
+        n = forward ? -1 : total;
+    for (int step = 0; step < total; ++step) {
+        n = forward ? (n + 1) % total : (n - 1 + total) % total;
+        const CFieldRef ref = FromCreationIndex(n);
+        if (ref.kind == CFieldRef::Kind::Adr)
+            continue;
+        if (Field(ref)->IsWindowEnabled())
+            return ref;
+    }
+    return {};
+}
+
+int64_t CViewPanes::GetFilePos(int nCol, int nLine) const {
+    return m_layout.GetFilePos(m_doc.m_nPageStart, nCol, nLine);
+}
+
+int64_t CViewPanes::CellFilePos(const CEditHex& cell) const {
+    int col = 0;
+    int line = 0;
+    m_layout.GetCellPos(cell.GetIndex(), col, line);
+    return GetFilePos(col, line);
+}
+
+char32_t CViewPanes::GetDisplayChar(unsigned char b) {
+    if (b == 0 || (b >= 0x09 && b <= 0x0D) || b == 0x20)
+        return U'.';
+    return CCharset1252::ToUnicode(b);
+}
+
+std::u32string CViewPanes::AddressText(int64_t value, bool hex, int digits) {
+    char buffer[32];
+    const int n = hex ? std::snprintf(buffer, sizeof buffer, "%0*" PRIX64, digits,
+                                      static_cast<uint64_t>(value))
+                      : std::snprintf(buffer, sizeof buffer, "%0*" PRId64, digits, value);
+    std::u32string text;
+    for (int i = 0; i < n && i < static_cast<int>(sizeof buffer) - 1; ++i)
+        text += static_cast<char32_t>(buffer[i]);
+    return text;
+}

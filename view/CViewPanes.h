@@ -1,0 +1,86 @@
+#pragma once
+
+#include "view/CEditAdr.h"
+#include "view/CEditAsc.h"
+#include "view/CEditHex.h"
+#include "view/CFieldRef.h"
+#include "view/CViewLayout.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CPyxwellDoc;
+struct AscHint;
+
+// The fields of the hex view and the rules that fill them from the document's page, carry an
+// edit from one pane into the other and into the document, and move the focus among them.
+// The widget paints what is here and routes keys and the mouse to it.
+class CViewPanes {
+public:
+    explicit CViewPanes(CPyxwellDoc& doc) : m_doc(doc) {}
+
+    [[nodiscard]] const CViewLayout& Layout() const { return m_layout; }
+    void SetMetrics(int charWidth, int charHeight) { m_layout.SetMetrics(charWidth, charHeight); }
+
+    // Lays the fields out for the client size; rebuilds them (all disabled and empty until
+    // the next fill, the focus on none) when forced or when the bytes per line or the lines
+    // changed. Answers whether it rebuilt.
+    bool CreatePanes(bool bForce, int width, int height, bool adrHex, bool flat);
+    void DestroyPanes();
+    // Fills every field from the document's page, then focuses the first hex cell.
+    void FillPage(bool adrHex);
+    // Fills again and gives the focus back to the field that had it.
+    void RefillKeepFocus(bool adrHex);
+
+    // The carried-over edits of the update hints.
+    void HexCellTyped(CEditHex* pCell);
+    void AscCharTyped(const AscHint* pHint);
+    void ToggleCellMark(CEditHex* pCell);
+
+    // The position flash: the focused byte's character and its hex cell are selected in
+    // turn, ten times each, starting with the character; pause is called after each step.
+    // The focus and selection are as before afterwards. Nothing happens unless an enabled hex
+    // cell or a character field with the caret before one of its characters has the focus.
+    void FlashPosition(const std::function<void()>& pause);
+
+    [[nodiscard]] bool IsFlat() const { return m_bFlat; }
+    [[nodiscard]] const std::vector<CEditAdr>& Adr() const { return m_arAdr; }
+    [[nodiscard]] const std::vector<CEditHex>& Hex() const { return m_arHex; }
+    [[nodiscard]] const std::vector<CEditAsc>& Asc() const { return m_arAsc; }
+    [[nodiscard]] CEditField* Field(CFieldRef ref);
+    [[nodiscard]] const CEditField* Field(CFieldRef ref) const;
+    // The field that a hint's pointer names, when it is one of ours.
+    [[nodiscard]] CFieldRef RefOf(const CEditField* pField) const;
+
+    [[nodiscard]] CFieldRef GetFocus() const { return m_focus; }
+    // Gives a field the focus; it puts its caret at its start.
+    void SetFocus(CFieldRef ref);
+    [[nodiscard]] CEditField* FocusedField() { return Field(m_focus); }
+    [[nodiscard]] bool IsHexCellFocused() const;
+    // The next or previous enabled hex cell or character field in creation order (line by
+    // line: the cells, then the character field), wrapping around; none when there is none.
+    [[nodiscard]] CFieldRef NextTabStop(bool forward) const;
+
+    [[nodiscard]] int64_t GetFilePos(int nCol, int nLine) const;
+    [[nodiscard]] int64_t CellFilePos(const CEditHex& cell) const;
+
+    // The character that the character pane shows for a byte: '.' for 0 and the white-space
+    // bytes 09 to 0D and 20, else the byte's Windows-1252 character.
+    [[nodiscard]] static char32_t GetDisplayChar(unsigned char b);
+    // The address of a line, zero-padded to the digits; longer values are written in full.
+    [[nodiscard]] static std::u32string AddressText(int64_t value, bool hex, int digits);
+
+private:
+    [[nodiscard]] int CreationIndex(CFieldRef ref) const;
+    [[nodiscard]] CFieldRef FromCreationIndex(int n) const;
+
+    CPyxwellDoc& m_doc;
+    CViewLayout m_layout;
+    bool m_bFlat = false;
+    std::vector<CEditAdr> m_arAdr;
+    std::vector<CEditHex> m_arHex;
+    std::vector<CEditAsc> m_arAsc;
+    CFieldRef m_focus;
+};
