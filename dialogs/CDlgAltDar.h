@@ -1,0 +1,41 @@
+#pragma once
+
+#include "doc/CAltDarValues.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class CPyxwellDoc;
+class QKeyEvent;
+class QLabel;
+
+// The modeless value inspector "Alternative Darstellungen": the byte at one file position and
+// the bytes from there on as integers and floating-point numbers. The window deletes itself
+// when it is closed (button, Escape, Enter, close box); the main window keeps a guarded
+// pointer and makes a new one on its next command.
+class CDlgAltDar : public QDialog {
+    Q_OBJECT
+public:
+    // The dark blue of the value fields.
+    static constexpr QRgb VALUE_COLOR = qRgb(0, 0, 128);
+    // The gap between the main window's bottom edge and the inspector's.
+    static constexpr int BOTTOM_GAP = 26;
+
+    CDlgAltDar(CPyxwellDoc& doc, QWidget* parent);
+
+    // Empties the value fields, then fills them for `pos` as far as the document's page
+    // buffer reaches; -1 and positions outside the page leave them empty.
+    void ShowValues(int64_t pos);
+
+    // Places the window at the main window's right edge, BOTTOM_GAP pixels above its bottom.
+    void OnInitDialog();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CPyxwellDoc& m_doc;
+    std::array<QLabel*, ALTDAR_FIELD_COUNT> m_apField{};
+};

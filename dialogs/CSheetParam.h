@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class CPageAllg;
+class CPyxwellDoc;
+class QDialogButtonBox;
+class QPushButton;
+class QTabWidget;
+
+// The modal parameters sheet "Parameter" with its one page "Allgemein", and the buttons OK,
+// Abbrechen and Übernehmen. OK and Übernehmen apply the page; Abbrechen, Escape and the close
+// box leave the profile as it is.
+class CSheetParam : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSheetParam(CPyxwellDoc& doc, QWidget* pParentWnd = nullptr, int iSelectPage = 0);
+
+    CPageAllg* m_pageAllg;
+
+private:
+    // Moves the boxes into the page's members and lets the page write them.
+    void Apply();
+
+    QTabWidget* m_pTabs;
+    QPushButton* m_pApply;
+};
