@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMargins>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -131,23 +133,44 @@ CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, QWidget* parent) : QDialog(parent), m_d
 }
 
 void CDlgAltDar::OnInitDialog() {
+    adjustSize();
+    Place();
+}
+
+void CDlgAltDar::Place() {
     const QWidget* frame = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (frame == nullptr)
         return;
-    adjustSize();
-    // Both rectangles with their window frames, as the user sees them. Before the inspector
-    // is first shown it has no frame yet, and its size is that of its client area.
+    // Both rectangles with their window frames, as the user sees them. Before its first
+    // showing the inspector has no frame yet: the main window's borders stand in for its own.
     const QRect main = frame->frameGeometry();
-    const QSize size = frameGeometry().size();
-    move(main.x() + main.width() - size.width(),
-         main.y() + main.height() - BOTTOM_GAP - size.height());
+    QMargins borders(geometry().left() - frameGeometry().left(),
+                     geometry().top() - frameGeometry().top(),
+                     frameGeometry().right() - geometry().right(),
+                     frameGeometry().bottom() - geometry().bottom());
+    if (!m_bShown)
+        borders = QMargins(
+            frame->geometry().left() - main.left(), frame->geometry().top() - main.top(),
+            main.right() - frame->geometry().right(), main.bottom() - frame->geometry().bottom());
+    const QSize outer = size().grownBy(borders);
+    move(main.x() + main.width() - outer.width(),
+         main.y() + main.height() - BOTTOM_GAP - outer.height());
+}
+
+void CDlgAltDar::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bShown)
+        return;
+    // Now the window has its real frame, which may differ from the estimate.
+    m_bShown = true;
+    Place();
 }
 
 void CDlgAltDar::ShowValues(int64_t pos) {
     // The option is read only for a position that shows, at every call: the parameters sheet
     // may have changed it in between.
     const bool bAdrHex = CAltDarValues::InPage(m_doc, pos) &&
-                         AfxGetPyxApp().GetProfileInt("Param", "AdrHex", 0) != 0;
+                         AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0;
     const CAltDarValues::Texts texts = CAltDarValues::ForPosition(m_doc, pos, bAdrHex);
     for (size_t i = 0; i < m_apField.size(); ++i)
         m_apField[i]->setText(QString::fromStdString(texts[i]));

@@ -10,6 +10,7 @@
 class CPyxwellDoc;
 class QKeyEvent;
 class QLabel;
+class QShowEvent;
 
 // The modeless value inspector "Alternative Darstellungen": the byte at one file position and
 // the bytes from there on as integers and floating-point numbers. The window deletes itself
@@ -34,8 +35,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void Place();
+
     CPyxwellDoc& m_doc;
     std::array<QLabel*, ALTDAR_FIELD_COUNT> m_apField{};
+    bool m_bShown = false;
 };

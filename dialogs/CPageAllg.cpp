@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* SECTION = "Param";
-
 void SetBox(QCheckBox* box, int& member) {
     if (member < 0 || member > 2)
         member = 0;
@@ -50,9 +48,9 @@ CPageAllg::CPageAllg(CPyxwellDoc& doc, QWidget* parent) : QWidget(parent), m_doc
 void CPageAllg::OnInitDialog() {
     m_bGeaendert = 0;
     const CPyxwellApp& app = AfxGetPyxApp();
-    m_nAdrHex = app.GetProfileInt(SECTION, "AdrHex", 0);
-    m_nFlach = app.GetProfileInt(SECTION, "Flach", 0);
-    m_nHexLen = app.GetProfileInt(SECTION, "HexLen", 0);
+    m_nAdrHex = app.GetProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0);
+    m_nFlach = app.GetProfileInt(PROFILE_PARAM, PROFILE_FLACH, 0);
+    m_nHexLen = app.GetProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0);
     UpdateData(false);
 }
 
@@ -77,9 +75,9 @@ void CPageAllg::OnApply() {
     if (m_bGeaendert == 0)
         return;
     CPyxwellApp& app = AfxGetPyxApp();
-    app.WriteProfileInt(SECTION, "AdrHex", m_nAdrHex);
-    app.WriteProfileInt(SECTION, "Flach", m_nFlach);
-    app.WriteProfileInt(SECTION, "HexLen", m_nHexLen);
+    app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, m_nAdrHex);
+    app.WriteProfileInt(PROFILE_PARAM, PROFILE_FLACH, m_nFlach);
+    app.WriteProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, m_nHexLen);
     // Refreshed even if the profile could not be written: the views then show what it holds.
     m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
     m_bGeaendert = 0;
