@@ -34,18 +34,18 @@ struct SValueField {
 
 // The value fields in the order of their ids, with their widths in dialog units.
 constexpr SValueField FIELDS[] = {
-    {IDC_DATEI_POS, "IDC_DATEI_POS", 55, WIDEST_POSITION},
-    {IDC_HEX, "IDC_HEX", 24, "FF"},
-    {IDC_BYTE, "IDC_BYTE", 54, WIDEST_INTEGER},
-    {IDC_CHAR, "IDC_CHAR", 54, WIDEST_INTEGER},
-    {IDC_WORD, "IDC_WORD", 54, WIDEST_INTEGER},
-    {IDC_INT, "IDC_INT", 54, WIDEST_INTEGER},
-    {IDC_DWORD, "IDC_DWORD", 54, WIDEST_INTEGER},
-    {IDC_LONG, "IDC_LONG", 54, WIDEST_INTEGER},
-    {IDC_FLOAT, "IDC_FLOAT", 125, WIDEST_REAL},
-    {IDC_DOUBLE, "IDC_DOUBLE", 125, WIDEST_REAL},
+    {CAltDarValues::IDC_DATEI_POS, "IDC_DATEI_POS", 55, WIDEST_POSITION},
+    {CAltDarValues::IDC_HEX, "IDC_HEX", 24, "FF"},
+    {CAltDarValues::IDC_BYTE, "IDC_BYTE", 54, WIDEST_INTEGER},
+    {CAltDarValues::IDC_CHAR, "IDC_CHAR", 54, WIDEST_INTEGER},
+    {CAltDarValues::IDC_WORD, "IDC_WORD", 54, WIDEST_INTEGER},
+    {CAltDarValues::IDC_INT, "IDC_INT", 54, WIDEST_INTEGER},
+    {CAltDarValues::IDC_DWORD, "IDC_DWORD", 54, WIDEST_INTEGER},
+    {CAltDarValues::IDC_LONG, "IDC_LONG", 54, WIDEST_INTEGER},
+    {CAltDarValues::IDC_FLOAT, "IDC_FLOAT", 125, WIDEST_REAL},
+    {CAltDarValues::IDC_DOUBLE, "IDC_DOUBLE", 125, WIDEST_REAL},
 };
-static_assert(std::size(FIELDS) == ALTDAR_FIELD_COUNT);
+static_assert(std::size(FIELDS) == CAltDarValues::FIELD_COUNT);
 
 QLabel* Label(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -74,15 +74,17 @@ CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, QWidget* parent) : QDialog(parent), m_d
         value->setPalette(valuePalette);
         value->setMinimumWidth(
             std::max(du.X(field.cx), metrics.horizontalAdvance(QString::fromLatin1(field.widest))));
-        m_apField[static_cast<size_t>(field.id - IDC_DATEI_POS)] = value;
+        m_apField[static_cast<size_t>(field.id - CAltDarValues::IDC_DATEI_POS)] = value;
     }
-    auto field = [this](int id) { return m_apField[static_cast<size_t>(id - IDC_DATEI_POS)]; };
+    auto field = [this](int id) {
+        return m_apField[static_cast<size_t>(id - CAltDarValues::IDC_DATEI_POS)];
+    };
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label("Dateiposition", this));
-    top->addWidget(field(IDC_DATEI_POS), 1);
+    top->addWidget(field(CAltDarValues::IDC_DATEI_POS), 1);
     top->addWidget(Label("Inhalt", this));
-    top->addWidget(field(IDC_HEX));
+    top->addWidget(field(CAltDarValues::IDC_HEX));
 
     // The row titles of both groups share one width, so that their columns line up.
     const int titleWidth = du.X(21 + 20);
@@ -96,8 +98,8 @@ CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, QWidget* parent) : QDialog(parent), m_d
     constexpr const char* INTEGER_ROWS[] = {"1 Byte", "2 Byte", "4 Byte"};
     for (int row = 0; row < 3; ++row) {
         fixedGrid->addWidget(Label(INTEGER_ROWS[row], fixed), row + 1, 0);
-        fixedGrid->addWidget(field(IDC_BYTE + 2 * row), row + 1, 1);
-        fixedGrid->addWidget(field(IDC_CHAR + 2 * row), row + 1, 2);
+        fixedGrid->addWidget(field(CAltDarValues::IDC_BYTE + 2 * row), row + 1, 1);
+        fixedGrid->addWidget(field(CAltDarValues::IDC_CHAR + 2 * row), row + 1, 2);
     }
     fixedGrid->setColumnStretch(1, 1);
     fixedGrid->setColumnStretch(2, 1);
@@ -107,9 +109,9 @@ CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, QWidget* parent) : QDialog(parent), m_d
     realGrid->setColumnMinimumWidth(0, titleWidth);
     realGrid->addWidget(Label("Länge", real), 0, 0);
     realGrid->addWidget(Label("4 Byte", real), 1, 0);
-    realGrid->addWidget(field(IDC_FLOAT), 1, 1);
+    realGrid->addWidget(field(CAltDarValues::IDC_FLOAT), 1, 1);
     realGrid->addWidget(Label("8 Byte", real), 2, 0);
-    realGrid->addWidget(field(IDC_DOUBLE), 2, 1);
+    realGrid->addWidget(field(CAltDarValues::IDC_DOUBLE), 2, 1);
     realGrid->setColumnStretch(1, 1);
 
     auto* close = new QPushButton(QStringLiteral("Schließen"), this);

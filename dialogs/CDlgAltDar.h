@@ -41,6 +41,6 @@ private:
     void Place();
 
     CPyxwellDoc& m_doc;
-    std::array<QLabel*, ALTDAR_FIELD_COUNT> m_apField{};
+    std::array<QLabel*, CAltDarValues::FIELD_COUNT> m_apField{};
     bool m_bShown = false;
 };

@@ -29,7 +29,7 @@ uint64_t LittleEndian(const unsigned char* bytes, int count) {
 }
 
 std::string& At(CAltDarValues::Texts& texts, int id) {
-    return texts[static_cast<size_t>(id - IDC_DATEI_POS)];
+    return texts[static_cast<size_t>(id - CAltDarValues::IDC_DATEI_POS)];
 }
 
 } // namespace

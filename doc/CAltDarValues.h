@@ -6,27 +6,27 @@
 
 class CPyxwellDoc;
 
-// Control ids of the value inspector's ten value fields; they follow each other, so a field's
-// index in CAltDarValues::Texts is its id less IDC_DATEI_POS.
-constexpr int IDC_DATEI_POS = 1006;
-constexpr int IDC_HEX = 1007;
-constexpr int IDC_BYTE = 1008;
-constexpr int IDC_CHAR = 1009;
-constexpr int IDC_WORD = 1010;
-constexpr int IDC_INT = 1011;
-constexpr int IDC_DWORD = 1012;
-constexpr int IDC_LONG = 1013;
-constexpr int IDC_FLOAT = 1014;
-constexpr int IDC_DOUBLE = 1015;
-constexpr int ALTDAR_FIELD_COUNT = IDC_DOUBLE - IDC_DATEI_POS + 1;
-
 // The texts of the value inspector's fields for one file position: the position, the byte in
 // hexadecimal, and the bytes from there on as little-endian integers of 1, 2 and 4 bytes and
 // as floating-point numbers of 4 and 8 bytes. A field whose width goes beyond the bytes held
 // stays empty.
 class CAltDarValues {
 public:
-    using Texts = std::array<std::string, ALTDAR_FIELD_COUNT>;
+    // Control ids of the ten value fields; they follow each other, so a field's index in
+    // Texts is its id less IDC_DATEI_POS.
+    static constexpr int IDC_DATEI_POS = 1006;
+    static constexpr int IDC_HEX = 1007;
+    static constexpr int IDC_BYTE = 1008;
+    static constexpr int IDC_CHAR = 1009;
+    static constexpr int IDC_WORD = 1010;
+    static constexpr int IDC_INT = 1011;
+    static constexpr int IDC_DWORD = 1012;
+    static constexpr int IDC_LONG = 1013;
+    static constexpr int IDC_FLOAT = 1014;
+    static constexpr int IDC_DOUBLE = 1015;
+    static constexpr int FIELD_COUNT = IDC_DOUBLE - IDC_DATEI_POS + 1;
+
+    using Texts = std::array<std::string, FIELD_COUNT>;
 
     // The texts for `pos` from the document's page buffer, whose look-ahead bytes serve the
     // wider values of the page's last bytes. All empty for -1 and for a position outside the

@@ -18,7 +18,7 @@ using Expected = std::map<int, std::string>;
 
 // Every field not named in `expected` must be empty.
 void ExpectFields(const CAltDarValues::Texts& texts, const Expected& expected) {
-    for (int id = IDC_DATEI_POS; id <= IDC_DOUBLE; ++id) {
+    for (int id = CAltDarValues::IDC_DATEI_POS; id <= CAltDarValues::IDC_DOUBLE; ++id) {
         const auto it = expected.find(id);
         EXPECT_EQ(CAltDarValues::Field(texts, id), it == expected.end() ? "" : it->second)
             << "field " << id;
@@ -44,38 +44,41 @@ TEST(AltDarValues, BytesGiveTheirTexts) {
     const SBytesCase cases[] = {
         {"mixed signs",
          {0xFF, 0xFE, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00},
-         {{IDC_DATEI_POS, "7"},
-          {IDC_HEX, "FF"},
-          {IDC_BYTE, "255"},
-          {IDC_CHAR, "-1"},
-          {IDC_WORD, "65279"},
-          {IDC_INT, "-257"},
-          {IDC_DWORD, "2147548927"},
-          {IDC_LONG, "-2147418369"},
-          {IDC_FLOAT, "-0.000000"},
-          {IDC_DOUBLE, "0.000000"}}},
+         {{CAltDarValues::IDC_DATEI_POS, "7"},
+          {CAltDarValues::IDC_HEX, "FF"},
+          {CAltDarValues::IDC_BYTE, "255"},
+          {CAltDarValues::IDC_CHAR, "-1"},
+          {CAltDarValues::IDC_WORD, "65279"},
+          {CAltDarValues::IDC_INT, "-257"},
+          {CAltDarValues::IDC_DWORD, "2147548927"},
+          {CAltDarValues::IDC_LONG, "-2147418369"},
+          {CAltDarValues::IDC_FLOAT, "-0.000000"},
+          {CAltDarValues::IDC_DOUBLE, "0.000000"}}},
         {"one as float",
          {0x00, 0x00, 0x80, 0x3F},
-         {{IDC_DATEI_POS, "7"},
-          {IDC_HEX, "00"},
-          {IDC_BYTE, "0"},
-          {IDC_CHAR, "0"},
-          {IDC_WORD, "0"},
-          {IDC_INT, "0"},
-          {IDC_DWORD, "1065353216"},
-          {IDC_LONG, "1065353216"},
-          {IDC_FLOAT, "1.000000"}}},
+         {{CAltDarValues::IDC_DATEI_POS, "7"},
+          {CAltDarValues::IDC_HEX, "00"},
+          {CAltDarValues::IDC_BYTE, "0"},
+          {CAltDarValues::IDC_CHAR, "0"},
+          {CAltDarValues::IDC_WORD, "0"},
+          {CAltDarValues::IDC_INT, "0"},
+          {CAltDarValues::IDC_DWORD, "1065353216"},
+          {CAltDarValues::IDC_LONG, "1065353216"},
+          {CAltDarValues::IDC_FLOAT, "1.000000"}}},
         {"small byte values",
          {0x7F, 0x80},
-         {{IDC_DATEI_POS, "7"},
-          {IDC_HEX, "7F"},
-          {IDC_BYTE, "127"},
-          {IDC_CHAR, "127"},
-          {IDC_WORD, "32895"},
-          {IDC_INT, "-32641"}}},
+         {{CAltDarValues::IDC_DATEI_POS, "7"},
+          {CAltDarValues::IDC_HEX, "7F"},
+          {CAltDarValues::IDC_BYTE, "127"},
+          {CAltDarValues::IDC_CHAR, "127"},
+          {CAltDarValues::IDC_WORD, "32895"},
+          {CAltDarValues::IDC_INT, "-32641"}}},
         {"one byte",
          {0x80},
-         {{IDC_DATEI_POS, "7"}, {IDC_HEX, "80"}, {IDC_BYTE, "128"}, {IDC_CHAR, "-128"}}},
+         {{CAltDarValues::IDC_DATEI_POS, "7"},
+          {CAltDarValues::IDC_HEX, "80"},
+          {CAltDarValues::IDC_BYTE, "128"},
+          {CAltDarValues::IDC_CHAR, "-128"}}},
     };
     for (const SBytesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,13 +96,15 @@ TEST(AltDarValues, RealsSwitchToShortFormAbove25Characters) {
         std::string text;
     };
     const SRealCase cases[] = {
-        {"double one", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, IDC_DOUBLE, "1.000000"},
-        {"1e17 still fixed", LittleEndianBytes(1e17), IDC_DOUBLE, "100000000000000000.000000"},
-        {"1e18 short", LittleEndianBytes(1e18), IDC_DOUBLE, "1e+18"},
-        {"-1e17 short", LittleEndianBytes(-1e17), IDC_DOUBLE, "-1e+17"},
-        {"float 1e20 short", LittleEndianBytes(1e20f), IDC_FLOAT, "1e+20"},
-        {"float 1e16 fixed", LittleEndianBytes(1e16f), IDC_FLOAT, "10000000272564224.000000"},
-        {"tiny", LittleEndianBytes(1e-10), IDC_DOUBLE, "0.000000"},
+        {"double one", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, CAltDarValues::IDC_DOUBLE, "1.000000"},
+        {"1e17 still fixed", LittleEndianBytes(1e17), CAltDarValues::IDC_DOUBLE,
+         "100000000000000000.000000"},
+        {"1e18 short", LittleEndianBytes(1e18), CAltDarValues::IDC_DOUBLE, "1e+18"},
+        {"-1e17 short", LittleEndianBytes(-1e17), CAltDarValues::IDC_DOUBLE, "-1e+17"},
+        {"float 1e20 short", LittleEndianBytes(1e20f), CAltDarValues::IDC_FLOAT, "1e+20"},
+        {"float 1e16 fixed", LittleEndianBytes(1e16f), CAltDarValues::IDC_FLOAT,
+         "10000000272564224.000000"},
+        {"tiny", LittleEndianBytes(1e-10), CAltDarValues::IDC_DOUBLE, "0.000000"},
     };
     for (const SRealCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +131,7 @@ TEST(AltDarValues, PositionInDecimalOrHexadecimal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CAltDarValues::Field(CAltDarValues::FromBytes(c.pos, &byte, 1, c.bAdrHex),
-                                       IDC_DATEI_POS),
+                                       CAltDarValues::IDC_DATEI_POS),
                   c.text);
     }
 }
@@ -200,18 +205,18 @@ TEST_F(AltDarDocument, FieldsFollowTheBytesTheBufferHolds) {
 TEST_F(AltDarDocument, LookAheadBytesGiveTheWideValuesAtThePageEnd) {
     LoadPage(0);
     const auto texts = CAltDarValues::ForPosition(m_doc, PAGE - 1, false);
-    EXPECT_EQ(CAltDarValues::Field(texts, IDC_DATEI_POS), "15");
-    EXPECT_EQ(CAltDarValues::Field(texts, IDC_HEX), "0F");
+    EXPECT_EQ(CAltDarValues::Field(texts, CAltDarValues::IDC_DATEI_POS), "15");
+    EXPECT_EQ(CAltDarValues::Field(texts, CAltDarValues::IDC_HEX), "0F");
     // Bytes 0F 10 11 12, little-endian.
-    EXPECT_EQ(CAltDarValues::Field(texts, IDC_DWORD), "303108111");
+    EXPECT_EQ(CAltDarValues::Field(texts, CAltDarValues::IDC_DWORD), "303108111");
 }
 
 TEST_F(AltDarDocument, ChangedBytesShowTheirNewValues) {
     LoadPage(0);
     m_doc.SetByte(3, 0xFF);
     const auto texts = CAltDarValues::ForPosition(m_doc, 3, false);
-    EXPECT_EQ(CAltDarValues::Field(texts, IDC_HEX), "FF");
-    EXPECT_EQ(CAltDarValues::Field(texts, IDC_WORD), "1279");
+    EXPECT_EQ(CAltDarValues::Field(texts, CAltDarValues::IDC_HEX), "FF");
+    EXPECT_EQ(CAltDarValues::Field(texts, CAltDarValues::IDC_WORD), "1279");
 }
 
 TEST(AltDarValuesNoFile, EmptyDocumentShowsNothing) {
