@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CFileError;
+
 // The main window as the view and its fields see it.
 class IViewFrame {
 public:
@@ -11,4 +13,7 @@ public:
     virtual void ShowPosition(int64_t pos) = 0;
     // Shows the file length in the status bar again (after the display options changed).
     virtual void ShowLength(int64_t length) = 0;
+    // A page that could not be read again after the window was resized: the error box with
+    // the file error's German text. The view has shown the page the document kept.
+    virtual void ReportFileError(const CFileError& /*error*/) {}
 };

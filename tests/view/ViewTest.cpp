@@ -1,0 +1,539 @@
+#include "app/CPyxwellApp.h"
+#include "doc/CPyxwellDoc.h"
+#include "doc/Hints.h"
+#include "tests/support/TempDir.h"
+#include "view/CPyxwellView.h"
+#include "view/IViewFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using K = CFieldRef::Kind;
+
+class FakeFrame : public IViewFrame {
+public:
+    void ShowPosition(int64_t pos) override { positions.push_back(pos); }
+    void ShowLength(int64_t length) override { lengths.push_back(length); }
+    std::vector<int64_t> positions;
+    std::vector<int64_t> lengths;
+};
+
+// A view on a document opened on a temporary file, shown and active, with the beep counted.
+class ViewTest : public testing::Test {
+protected:
+    ~ViewTest() override { AfxGetPyxApp().SetProfileName({}); }
+
+    void Open(const std::vector<unsigned char>& bytes, int width = 800, int height = 600) {
+        m_view = std::make_unique<CPyxwellView>(m_doc, &m_frame);
+        m_view->SetBeep([this] { ++m_beeps; });
+        m_view->resize(width, height);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        ASSERT_EQ(m_doc.OpenDocumentFile(m_dir.Write("data.bin", bytes)),
+                  CPyxwellDoc::OpenResult::Opened);
+    }
+    // A file whose page shows `lines` full lines and then `rest` bytes. The bytes per line
+    // depend on the font and on the address digits, that is on the file length: open until
+    // they stay the same.
+    void OpenLines(int lines, int rest, int width = 800, int height = 600) {
+        Open(Pattern(1), width, height);
+        for (int bpl = 0; bpl != Bpl();) {
+            bpl = Bpl();
+            const std::string name = "lines" + std::to_string(bpl) + ".bin";
+            const auto length = static_cast<size_t>(lines * bpl + rest);
+            ASSERT_EQ(m_doc.OpenDocumentFile(m_dir.Write(name, Pattern(length))),
+                      CPyxwellDoc::OpenResult::Opened);
+        }
+    }
+
+    [[nodiscard]] int Bpl() const { return m_view->Panes().Layout().GetBytesPerLine(); }
+    [[nodiscard]] const CEditField& Field(CFieldRef ref) const {
+        return *m_view->Panes().Field(ref);
+    }
+    [[nodiscard]] std::u32string Text(CFieldRef ref) const { return Field(ref).GetWindowText(); }
+    [[nodiscard]] CFieldRef Focus() const { return m_view->Panes().GetFocus(); }
+    [[nodiscard]] const CEditHex& Cell(int i) const {
+        return m_view->Panes().Hex()[static_cast<size_t>(i)];
+    }
+    // A point inside a field before character `col`.
+    [[nodiscard]] QPoint At(CFieldRef ref, int col = 0) const {
+        const QRect rect = m_view->FieldRect(ref);
+        const int advance = m_view->Panes().Layout().GetCharWidth();
+        return {std::min(rect.left() + 4 + col * advance + advance / 4, rect.right() - 1),
+                rect.center().y()};
+    }
+    void Click(CFieldRef ref, int col = 0) {
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, At(ref, col));
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(m_view.get(), key, mods);
+    }
+    // Typed text, one key event per character with the character as its text, as a keyboard
+    // layout or an input method delivers characters outside Latin-1.
+    void Type(const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_view.get(), Qt::Key_unknown, QString(c), {});
+    }
+    void Caret(int& start, int& end) const { Field(Focus()).GetSel(start, end); }
+    [[nodiscard]] int CaretPos() const { return Field(Focus()).GetCaret(); }
+    void UseProfile() { AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini")); }
+
+    TempDir m_dir;
+    CPyxwellDoc m_doc;
+    FakeFrame m_frame;
+    std::unique_ptr<CPyxwellView> m_view;
+    int m_beeps = 0;
+};
+
+TEST_F(ViewTest, TypedHexDigitsOvertypeTheCellAndReachThePaneAndTheDocument) {
+    std::vector<unsigned char> bytes = Pattern(64);
+    bytes[3] = 0x3F;
+    Open(bytes);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Tab);
+    ASSERT_EQ(Focus(), (CFieldRef{K::Hex, 3}));
+    EXPECT_EQ(CaretPos(), 0);
+    struct Step {
+        Qt::Key key;
+        const char32_t* text;
+        int caret;
+        char32_t shown;
+        int value;
+    };
+    const Step steps[] = {
+        {Qt::Key_A, U"AF", 1, U'\u00AF', 0xAF},
+        {Qt::Key_0, U"A0", 2, U'\u00A0', 0xA0},
+        // Behind the second digit the text stays; the byte is recorded again.
+        {Qt::Key_5, U"A0", 2, U'\u00A0', 0xA0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        Key(step.key);
+        EXPECT_EQ(Text({K::Hex, 3}), step.text);
+        EXPECT_EQ(CaretPos(), step.caret);
+        EXPECT_EQ(Text({K::Asc, 0})[3], step.shown);
+        EXPECT_EQ(m_doc.m_arChanges.at(3), step.value);
+        EXPECT_EQ(m_doc.m_abPage[3], step.value);
+        EXPECT_TRUE(Cell(3).IsChanged());
+        EXPECT_EQ(m_view->FieldBackground({K::Hex, 3}), QColor(255, 128, 128));
+    }
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 3}));
+    EXPECT_EQ(m_beeps, 0);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_FALSE(m_view->grab().isNull());
+}
+
+TEST_F(ViewTest, KeysThatAreNoHexDigitBeepAndChangeNothing) {
+    Open(Pattern(64));
+    struct Refused {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Refused keys[] = {
+        {Qt::Key_G, {}},      {Qt::Key_Backspace, {}},          {Qt::Key_Period, {}},
+        {Qt::Key_Exclam, {}}, {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete, {}},
+    };
+    int expected = 0;
+    for (const Refused& k : keys) {
+        SCOPED_TRACE(k.key);
+        Key(k.key, k.mods);
+        EXPECT_EQ(m_beeps, ++expected);
+        EXPECT_EQ(Text({K::Hex, 0}), U"00");
+        EXPECT_FALSE(Cell(0).IsChanged());
+    }
+    // A character without a Windows-1252 byte.
+    Type(QStringLiteral("\u0142"));
+    EXPECT_EQ(m_beeps, ++expected);
+    EXPECT_TRUE(m_doc.m_arChanges.empty());
+}
+
+TEST_F(ViewTest, SpaceTogglesTheMarkAndRedStaysOverGreen) {
+    Open(Pattern(64));
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(Cell(0).IsMarked());
+    EXPECT_EQ(m_view->FieldBackground({K::Hex, 0}), QColor(128, 255, 128));
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{0});
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(Cell(0).IsMarked());
+    EXPECT_EQ(m_view->FieldBackground({K::Hex, 0}), m_view->palette().color(QPalette::Base));
+    EXPECT_TRUE(m_doc.GetMarks().empty());
+
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_F);
+    ASSERT_TRUE(Cell(1).IsChanged());
+    for (const bool marked : {true, false}) {
+        Key(Qt::Key_Space);
+        EXPECT_EQ(Cell(1).IsMarked(), marked);
+        EXPECT_EQ(m_view->FieldBackground({K::Hex, 1}), QColor(255, 128, 128));
+        EXPECT_EQ(m_doc.GetMarks().size(), marked ? 1U : 0U);
+    }
+    // The menu command does the same as Space, and only in a hex cell.
+    ASSERT_TRUE(m_view->IsHexCellFocused());
+    m_view->ToggleMarkAtFocus();
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{1});
+    Click({K::Asc, 0}, 2);
+    EXPECT_FALSE(m_view->IsHexCellFocused());
+    m_view->ToggleMarkAtFocus();
+    EXPECT_EQ(Text({K::Asc, 0})[2], U'\x02');
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{1});
+    EXPECT_EQ(m_beeps, 0);
+}
+
+TEST_F(ViewTest, CharacterFieldOvertypesItsValidBytesOnly) {
+    OpenLines(2, 5);
+    const int b = Bpl();
+    const CFieldRef asc{K::Asc, 2};
+    ASSERT_EQ(Field(asc).GetLimitText(), 5U);
+    Click(asc);
+    ASSERT_EQ(Focus(), asc);
+    EXPECT_EQ(CaretPos(), 0);
+    Type(QStringLiteral("vw\u20ACyz"));
+    EXPECT_EQ(Text(asc), U"vw\u20ACyz");
+    EXPECT_EQ(CaretPos(), 5);
+    EXPECT_EQ(Text({K::Hex, 2 * b + 2}), U"80");
+    EXPECT_EQ(m_doc.m_arChanges.at(2 * b + 4), 'z');
+    EXPECT_EQ(m_beeps, 0);
+    Key(Qt::Key_Q);
+    EXPECT_EQ(m_beeps, 1);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(m_beeps, 2);
+    EXPECT_EQ(Text(asc), U"vw\u20ACyz");
+
+    Click(asc, 2);
+    EXPECT_EQ(CaretPos(), 2);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Text(asc), U"vw yz");
+    EXPECT_EQ(Text({K::Hex, 2 * b + 2}), U"20");
+    EXPECT_TRUE(Cell(2 * b + 2).IsChanged());
+    EXPECT_EQ(m_doc.m_arChanges.at(2 * b + 2), 0x20);
+    // The next fill shows the byte's display character again.
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    EXPECT_EQ(Text(asc), U"vw.yz");
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+}
+
+TEST_F(ViewTest, TabRunsThroughCellsAndCharacterFieldsAndWraps) {
+    OpenLines(1, 3);
+    const int b = Bpl();
+    std::vector<CFieldRef> expected;
+    for (int i = 1; i < b; ++i)
+        expected.push_back({K::Hex, i});
+    expected.push_back({K::Asc, 0});
+    for (int i = b; i < b + 3; ++i)
+        expected.push_back({K::Hex, i});
+    expected.push_back({K::Asc, 1});
+    expected.push_back({K::Hex, 0});
+    for (const CFieldRef& ref : expected) {
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(Focus(), ref) << ref.index;
+        int start = -1;
+        int end = -1;
+        Caret(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 0);
+    }
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 1}));
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, b + 2}));
+    // The arrow keys stay inside the field.
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, b + 2}));
+    EXPECT_EQ(CaretPos(), 2);
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    int start = -1;
+    int end = -1;
+    Caret(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 2);
+}
+
+TEST_F(ViewTest, ThePositionFlashAlternatesCharacterAndCellTenTimes) {
+    OpenLines(4, 0);
+    const int b = Bpl();
+    struct Step {
+        CFieldRef focus;
+        int start;
+        int end;
+    };
+    std::vector<Step> steps;
+    m_view->SetFlashPause([&] {
+        int start = -1;
+        int end = -1;
+        Caret(start, end);
+        steps.push_back({Focus(), start, end});
+    });
+    const CFieldRef cell{K::Hex, 2 * b + 3};
+    Click(cell, 1);
+    ASSERT_EQ(Focus(), cell);
+    ASSERT_EQ(CaretPos(), 1);
+    m_doc.UpdateAllViews(HINT_SHOW_POSITION);
+    ASSERT_EQ(steps.size(), 20U);
+    for (size_t n = 0; n < steps.size(); n += 2) {
+        EXPECT_EQ(steps[n].focus, (CFieldRef{K::Asc, 2}));
+        EXPECT_EQ(steps[n].start, 3);
+        EXPECT_EQ(steps[n].end, 4);
+        EXPECT_EQ(steps[n + 1].focus, cell);
+        EXPECT_EQ(steps[n + 1].start, 0);
+        EXPECT_EQ(steps[n + 1].end, 2);
+    }
+    EXPECT_EQ(Focus(), cell);
+    EXPECT_EQ(CaretPos(), 1);
+    EXPECT_FALSE(Field(cell).HasSelection());
+
+    // From a character field: its character first, then the cell.
+    steps.clear();
+    Click({K::Asc, 1}, 4);
+    m_doc.UpdateAllViews(HINT_SHOW_POSITION);
+    ASSERT_EQ(steps.size(), 20U);
+    EXPECT_EQ(steps[0].focus, (CFieldRef{K::Asc, 1}));
+    EXPECT_EQ(steps[0].start, 4);
+    EXPECT_EQ(steps[1].focus, (CFieldRef{K::Hex, b + 4}));
+    EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 1}));
+    EXPECT_EQ(CaretPos(), 4);
+
+    // Behind the last character, and in an address field, nothing happens.
+    steps.clear();
+    Click({K::Asc, 1}, b + 3);
+    ASSERT_EQ(CaretPos(), b);
+    m_doc.UpdateAllViews(HINT_SHOW_POSITION);
+    Click({K::Adr, 1});
+    ASSERT_EQ(Focus(), (CFieldRef{K::Adr, 1}));
+    m_doc.UpdateAllViews(HINT_SHOW_POSITION);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(ViewTest, RemovingAllMarksKeepsTheFocusedField) {
+    OpenLines(3, 0);
+    m_doc.SetMark(1, true);
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    ASSERT_TRUE(Cell(1).IsMarked());
+    Click({K::Asc, 1}, 3);
+    ASSERT_EQ(CaretPos(), 3);
+    m_doc.RemoveAllMarks();
+    EXPECT_FALSE(Cell(1).IsMarked());
+    EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 1}));
+    EXPECT_EQ(CaretPos(), 0);
+    EXPECT_TRUE(m_view->hasFocus());
+    // Hints that are no update do nothing; a page load puts the focus on the first cell.
+    m_doc.UpdateAllViews(0);
+    m_doc.UpdateAllViews(9);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 1}));
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+}
+
+TEST_F(ViewTest, TheMousePositionShowsOverCellsAndClearsInTheMargin) {
+    OpenLines(3, 2);
+    const int b = Bpl();
+    ASSERT_TRUE(m_doc.MoveTo(b, true));
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    struct MoveCase {
+        QPoint at;
+        std::vector<int64_t> shown;
+    };
+    const QPoint margin(3, 3);
+    const MoveCase cases[] = {
+        {At({K::Hex, b + 1}), {b + b + 1}},
+        {margin, {-1}},
+        {At({K::Hex, 5}), {b + 5}},
+        {At({K::Adr, 1}), {}},
+        {At({K::Asc, 0}), {}},
+        // Past the file end the cells are disabled: the view itself is under the mouse.
+        {At({K::Hex, 2 * b + 4}), {-1}},
+        {At({K::Asc, 4}), {-1}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        m_frame.positions.clear();
+        QTest::mouseMove(m_view.get(), c.at);
+        EXPECT_EQ(m_frame.positions, c.shown);
+    }
+}
+
+TEST_F(ViewTest, DeletePasteCutAndTheContextMenuCannotChangeAField) {
+    Open(Pattern(64));
+    Click({K::Asc, 0}, 1);
+    const std::u32string before = Text({K::Asc, 0});
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    Key(Qt::Key_Insert, Qt::ShiftModifier);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Backspace, Qt::AltModifier);
+    const QPoint inside = At({K::Asc, 0}, 1);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, inside, m_view->mapToGlobal(inside));
+    QApplication::sendEvent(m_view.get(), &menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mouseClick(m_view.get(), Qt::MiddleButton, {}, At({K::Asc, 0}, 1));
+    EXPECT_EQ(Text({K::Asc, 0}), before);
+    EXPECT_TRUE(m_doc.m_arChanges.empty());
+    EXPECT_EQ(m_beeps, 1);
+}
+
+TEST_F(ViewTest, TheMainWindowsKeysWinOverTheFields) {
+    struct KeyCase {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool fieldKey;
+        const char* text = "";
+    };
+    const KeyCase cases[] = {
+        {Qt::Key_Home, {}, false},
+        {Qt::Key_End, {}, false},
+        {Qt::Key_PageUp, {}, false},
+        {Qt::Key_PageDown, {}, false},
+        {Qt::Key_F3, {}, false},
+        {Qt::Key_F6, Qt::ShiftModifier, false},
+        {Qt::Key_P, Qt::ControlModifier, false},
+        {Qt::Key_O, Qt::ControlModifier, false},
+        {Qt::Key_C, Qt::ControlModifier, false},
+        {Qt::Key_V, Qt::ControlModifier, false},
+        {Qt::Key_X, Qt::ControlModifier, false},
+        {Qt::Key_Z, Qt::ControlModifier, false},
+        {Qt::Key_Insert, Qt::ControlModifier, false},
+        {Qt::Key_Insert, Qt::ShiftModifier, false},
+        {Qt::Key_Delete, Qt::ShiftModifier, false},
+        {Qt::Key_Backspace, Qt::AltModifier, false},
+        {Qt::Key_A, {}, true, "a"},
+        {Qt::Key_0, {}, true, "0"},
+        {Qt::Key_Space, {}, true, " "},
+        {Qt::Key_Backspace, {}, true, "\b"},
+    };
+    QMainWindow window;
+    auto* view = new CPyxwellView(m_doc, &m_frame);
+    window.setCentralWidget(view);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(m_doc.OpenDocumentFile(m_dir.Write("data.bin", Pattern(64))),
+              CPyxwellDoc::OpenResult::Opened);
+    int beeps = 0;
+    view->SetBeep([&] { ++beeps; });
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.mods);
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.mods, QString::fromLatin1(c.text));
+        QApplication::sendEvent(view, &override);
+        EXPECT_EQ(override.isAccepted(), c.fieldKey);
+        if (c.fieldKey)
+            continue;
+        QAction action(&window);
+        action.setShortcut(QKeySequence(c.key | c.mods));
+        window.addAction(&action);
+        int fired = 0;
+        QObject::connect(&action, &QAction::triggered, [&] { ++fired; });
+        view->setFocus();
+        QTest::keyClick(view, c.key, c.mods);
+        EXPECT_EQ(fired, 1);
+        window.removeAction(&action);
+        // Without a command the key is still no field's: the caret stays where it was.
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, c.key, c.mods);
+        EXPECT_EQ(view->Panes().Hex()[0].GetWindowText(), U"00");
+        EXPECT_EQ(view->Panes().Hex()[0].GetCaret(), 1);
+        view->OnUpdate(HINT_PAGE_LOADED, nullptr);
+    }
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(m_doc.m_arChanges.empty());
+}
+
+TEST_F(ViewTest, AWindowTooSmallShowsAnEmptyView) {
+    Open(Pattern(64), 100, 30);
+    EXPECT_EQ(m_view->GetPageBytes(), 0U);
+    EXPECT_TRUE(m_view->Panes().Hex().empty());
+    EXPECT_TRUE(Focus().IsNone());
+    EXPECT_FALSE(m_view->grab().isNull());
+    QTest::mouseMove(m_view.get(), QPoint(50, 15));
+    EXPECT_EQ(m_frame.positions, std::vector<int64_t>{-1});
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(50, 15));
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_A);
+    Key(Qt::Key_Space);
+    m_doc.UpdateAllViews(HINT_SHOW_POSITION);
+    m_view->ToggleMarkAtFocus();
+    EXPECT_EQ(m_beeps, 0);
+    EXPECT_TRUE(m_doc.GetMarks().empty());
+    m_view->resize(800, 600);
+    EXPECT_GT(m_view->GetPageBytes(), 64U);
+    EXPECT_EQ(m_doc.m_nPageBytes, 64U);
+    EXPECT_EQ(Text({K::Hex, 63}), U"3F");
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+}
+
+TEST_F(ViewTest, MoreThan99LinesWork) {
+    OpenLines(150, 0, 800, 4000);
+    const int lines = m_view->Panes().Layout().GetLines();
+    ASSERT_GT(lines, 140);
+    const int b = Bpl();
+    EXPECT_EQ(m_view->GetPageBytes(), static_cast<uint32_t>(lines * b));
+    Click({K::Asc, 120}, 1);
+    ASSERT_EQ(Focus(), (CFieldRef{K::Asc, 120}));
+    Key(Qt::Key_K);
+    EXPECT_EQ(Text({K::Hex, 120 * b + 1}), U"6B");
+    EXPECT_EQ(m_doc.m_arChanges.at(120 * b + 1), 'k');
+    Click({K::Hex, 149 * b + b - 1});
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 149}));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+    QTest::mouseMove(m_view.get(), At({K::Hex, 140 * b}));
+    EXPECT_EQ(m_frame.positions.back(), 140 * b);
+    EXPECT_FALSE(m_view->grab().isNull());
+}
+
+TEST_F(ViewTest, ChangedOptionsRebuildTheFieldsAndShowTheLength) {
+    UseProfile();
+    OpenLines(2, 0);
+    const int64_t length = m_doc.m_nFileLength;
+    EXPECT_EQ(Text({K::Adr, 1}), CViewPanes::AddressText(Bpl(), false, 3));
+    EXPECT_FALSE(m_view->Panes().IsFlat());
+    AfxGetPyxApp().WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 1);
+    AfxGetPyxApp().WriteProfileInt(PROFILE_PARAM, PROFILE_FLACH, 1);
+    Click({K::Asc, 1}, 2);
+    m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
+    EXPECT_TRUE(m_view->Panes().IsFlat());
+    EXPECT_EQ(Text({K::Adr, 1}), CViewPanes::AddressText(Bpl(), true, 3));
+    EXPECT_EQ(m_frame.lengths, std::vector<int64_t>{length});
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+    EXPECT_FALSE(m_view->grab().isNull());
+}
+
+TEST_F(ViewTest, AResizeKeepsThePageStartAndRefills) {
+    OpenLines(100, 0);
+    const int b = Bpl();
+    ASSERT_TRUE(m_doc.MoveTo(POS_NEXT, true));
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    const int64_t start = m_doc.m_nPageStart;
+    ASSERT_GT(start, 0);
+    Click({K::Asc, 0}, 1);
+    m_view->resize(600, 400);
+    EXPECT_EQ(m_doc.m_nPageStart, start);
+    EXPECT_LT(Bpl(), b);
+    EXPECT_EQ(m_doc.m_nPageBytes, m_view->GetPageBytes());
+    EXPECT_EQ(Text({K::Hex, 0}), CViewPanes::AddressText(start % 256, true, 2));
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "doc/IDocView.h"
+#include "view/CViewPanes.h"
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class CPyxwellDoc;
+class IViewFrame;
+struct AscHint;
+
+// The hex view: one page of the file as a grid of address fields, hex cells and character
+// fields. The fields are light objects (CViewPanes) that this widget paints with one painter
+// and to which it routes the keyboard focus, typing, the caret and the mouse. Page movement
+// comes from the main window's commands as update hints; the view never scrolls.
+class CPyxwellView : public QWidget, public IDocView {
+    Q_OBJECT
+public:
+    CPyxwellView(CPyxwellDoc& doc, IViewFrame* frame, QWidget* parent = nullptr);
+    ~CPyxwellView() override;
+    CPyxwellView(const CPyxwellView&) = delete;
+    CPyxwellView& operator=(const CPyxwellView&) = delete;
+
+    void SetFrame(IViewFrame* frame) { m_pFrame = frame; }
+
+    // IDocView. OnInitialUpdate lets a file error of the first page load reach its caller,
+    // after showing the page the document kept.
+    [[nodiscard]] uint32_t GetPageBytes() const override;
+    void OnInitialUpdate() override;
+    void OnUpdate(int hint, void* pHint) override;
+
+    // The view has the focus and it is on an enabled hex cell: the enabling of "Markierung
+    // setzen oder entfernen".
+    [[nodiscard]] bool IsHexCellFocused() const;
+    // That command: exactly what Space typed into the focused hex cell does.
+    void ToggleMarkAtFocus();
+
+    void CreatePanes(bool bForce);
+    void FillPage();
+    void HexCellTyped(CEditHex* pCell);
+    void AscCharTyped(AscHint* pHint);
+    void ToggleCellMark(CEditHex* pCell);
+    void ApplyOptions();
+    void RefillKeepFocus();
+    void FlashPosition();
+    void ShowCellPos(CEditHex* pCell);
+
+    [[nodiscard]] const CViewPanes& Panes() const { return m_panes; }
+    [[nodiscard]] QRect FieldRect(CFieldRef ref) const;
+    // The background a field is painted with: light red for a changed byte (winning over
+    // marked), light green for a marked one, grey for disabled and read-only fields.
+    [[nodiscard]] QColor FieldBackground(CFieldRef ref) const;
+
+    // The refusal beep, and the pause between the steps of the position flash (by default
+    // a repaint and 100 ms of sleep). Tests record them instead.
+    void SetBeep(std::function<void()> beep) { m_fnBeep = std::move(beep); }
+    void SetFlashPause(std::function<void()> pause) { m_fnFlashPause = std::move(pause); }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    [[nodiscard]] bool ReadAdrHex() const;
+    [[nodiscard]] bool HasViewFocus() const;
+    void TypeChar(char32_t c);
+    void TypeCode(unsigned int nChar);
+    void Beep();
+    void UpdateField(CFieldRef ref);
+    void UpdateLineOf(CFieldRef ref);
+    void RestartCaret();
+    [[nodiscard]] int TextLeft(const QRect& rect) const;
+    [[nodiscard]] int TextTop(const QRect& rect) const;
+    // How far the focused field's text is shifted left so that its caret stays visible.
+    [[nodiscard]] int ScrollOffset(CFieldRef ref) const;
+    [[nodiscard]] int AdvanceTo(const CEditField& field, int pos) const;
+    [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
+    [[nodiscard]] QRect CaretRect() const;
+    void PaintFocus(QPainter& painter);
+
+    CPyxwellDoc& m_doc;
+    IViewFrame* m_pFrame;
+    CViewPanes m_panes;
+    bool m_bInitialized = false;
+    QFont m_font;
+    int m_nAscent = 0;
+    std::array<QStaticText, 256> m_hexTexts;
+    QBasicTimer m_caretTimer;
+    bool m_bCaretOn = true;
+    CFieldRef m_dragField;
+    int m_nDragAnchor = 0;
+    std::function<void()> m_fnBeep;
+    std::function<void()> m_fnFlashPause;
+};
