@@ -1,0 +1,282 @@
+#include "search/CSuchen.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// Magic numbers (statfs f_type) of the kernel's pseudo file systems: they hold no user files,
+// and reading them can block, fail or never end.
+constexpr unsigned long PSEUDO_FS_MAGIC[] = {
+    0x9fa0,     // proc
+    0x62656572, // sysfs
+    0x1cd1,     // devpts
+    0x27e0eb,   // cgroup
+    0x63677270, // cgroup2
+    0x64626720, // debugfs
+    0x74726163, // tracefs
+    0x73636673, // securityfs
+    0x62656570, // configfs
+    0x65735543, // fusectl
+    0x6165676c, // pstore
+    0xcafe4a11, // bpf
+    0x19800202, // mqueue
+    0x958458f6, // hugetlbfs
+    0x42494e4d, // binfmt_misc
+    0xf97cff8c, // selinuxfs
+    0x43415d53, // smackfs
+    0xde5e81e4, // efivarfs
+    0x6e736673, // nsfs
+    0x07655821, // resctrl
+};
+// devtmpfs reports the magic of tmpfs; only the mount table tells the two apart.
+constexpr unsigned long TMPFS_MAGIC = 0x01021994;
+
+// The devices of the devtmpfs mounts, read from the mount table when a tmpfs is first met.
+class DevTmpfsDevices {
+public:
+    bool Contains(dev_t dev) {
+        if (!m_bLoaded)
+            Load();
+        for (const dev_t d : m_devices)
+            if (d == dev)
+                return true;
+        return false;
+    }
+
+private:
+    void Load() {
+        m_bLoaded = true;
+        std::unique_ptr<FILE, int (*)(FILE*)> table(std::fopen("/proc/self/mountinfo", "re"),
+                                                    &std::fclose);
+        if (!table)
+            return;
+        char* line = nullptr;
+        size_t size = 0;
+        while (::getline(&line, &size, table.get()) > 0) {
+            unsigned major = 0;
+            unsigned minor = 0;
+            const char* type = std::strstr(line, " - ");
+            if (type != nullptr && std::sscanf(line, "%*u %*u %u:%u", &major, &minor) == 2 &&
+                std::strncmp(type + 3, "devtmpfs ", 9) == 0)
+                m_devices.push_back(makedev(major, minor));
+        }
+        std::free(line);
+    }
+
+    bool m_bLoaded = false;
+    std::vector<dev_t> m_devices;
+};
+
+bool IsPseudoFileSystem(int fd, DevTmpfsDevices& devtmpfs) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    const auto magic = static_cast<unsigned long>(fs.f_type);
+    for (const unsigned long m : PSEUDO_FS_MAGIC)
+        if (magic == m)
+            return true;
+    if (magic == TMPFS_MAGIC) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 && devtmpfs.Contains(st.st_dev);
+    }
+    return false;
+}
+
+// One directory's entries, read whole and closed at once, so that a deep tree costs memory
+// rather than open descriptors.
+struct Listing {
+    std::string dir;   // absolute, ending in "/"
+    std::string names; // the entries' names, each ended by a NUL
+    std::vector<std::pair<uint32_t, unsigned char>> entries; // offset in names, d_type
+    size_t next = 0;
+};
+
+bool ReadListing(Listing& listing, bool bFollowLink, DevTmpfsDevices& devtmpfs) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(listing.dir.c_str(), flags);
+    if (fd < 0)
+        return false;
+    if (IsPseudoFileSystem(fd, devtmpfs)) {
+        ::close(fd);
+        return false;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        listing.entries.emplace_back(static_cast<uint32_t>(listing.names.size()), entry->d_type);
+        listing.names.append(entry->d_name);
+        listing.names.push_back('\0');
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// The directory text as an absolute directory ending in "/": relative to the current
+// directory, "/" when empty; empty and "." components are dropped, the rest kept as typed.
+std::string AbsoluteDirectory(const std::string& strDir) {
+    if (strDir.empty())
+        return "/";
+    std::string full;
+    if (strDir.front() != '/') {
+        std::vector<char> cwd(4096);
+        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE)
+                return {};
+            cwd.resize(cwd.size() * 2);
+        }
+        full = cwd.data();
+        full += '/';
+    }
+    full += strDir;
+    std::string clean = "/";
+    size_t at = 0;
+    while (at < full.size()) {
+        size_t end = full.find('/', at);
+        if (end == std::string::npos)
+            end = full.size();
+        const std::string_view part(full.data() + at, end - at);
+        if (!part.empty() && part != ".") {
+            clean.append(part);
+            clean += '/';
+        }
+        at = end + 1;
+    }
+    return clean;
+}
+
+bool IsDots(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+unsigned char TypeOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return DT_UNKNOWN;
+    if (S_ISDIR(st.st_mode))
+        return DT_DIR;
+    if (S_ISREG(st.st_mode))
+        return DT_REG;
+    if (S_ISLNK(st.st_mode))
+        return DT_LNK;
+    return DT_UNKNOWN;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < b.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x |= 0x20;
+        if (y >= 'A' && y <= 'Z')
+            y |= 0x20;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Splits at the last ".": the base, and the extension (absent without a ".").
+std::pair<std::string_view, std::optional<std::string_view>> SplitAtLastDot(std::string_view s) {
+    const size_t dot = s.rfind('.');
+    if (dot == std::string_view::npos)
+        return {s, std::nullopt};
+    return {s.substr(0, dot), s.substr(dot + 1)};
+}
+
+} // namespace
+
+bool CSuchen::IsCancelled(void*) {
+    return false;
+}
+
+void CSuchen::OnFileFound(const FoundFile&, void*) {}
+
+bool CSuchen::MatchPart(std::optional<std::string_view> name,
+                        std::optional<std::string_view> pattern) {
+    if (!pattern)
+        return !name;
+    std::string_view part = *pattern;
+    if (const size_t star = part.find('*'); star != std::string_view::npos)
+        part = part.substr(0, star);
+    if (part.empty())
+        return true;
+    if (!name || name->size() < part.size())
+        return false;
+    return EqualNoCase(*name, part);
+}
+
+bool CSuchen::MatchName(std::string_view name, std::string_view pattern) {
+    if (pattern.empty())
+        return true;
+    const auto [patternBase, patternExt] = SplitAtLastDot(pattern);
+    const auto [nameBase, nameExt] = SplitAtLastDot(name);
+    return MatchPart(nameBase, patternBase) && MatchPart(nameExt, patternExt);
+}
+
+void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pOwner) {
+    DevTmpfsDevices devtmpfs;
+    // An explicit stack instead of recursion: a deep tree must not exhaust the call stack.
+    std::vector<Listing> stack(1);
+    stack.back().dir = AbsoluteDirectory(strDir);
+    if (stack.back().dir.empty() || !ReadListing(stack.back(), true, devtmpfs))
+        return;
+    std::string path;
+    while (!stack.empty()) {
+        Listing& listing = stack.back();
+        if (listing.next == listing.entries.size() || IsCancelled(pOwner)) {
+            stack.pop_back();
+            continue;
+        }
+        const auto [offset, listedType] = listing.entries[listing.next++];
+        const char* name = listing.names.c_str() + offset;
+        if (IsDots(name))
+            continue;
+        path.assign(listing.dir).append(name);
+        const unsigned char type = listedType == DT_UNKNOWN ? TypeOf(path) : listedType;
+        if (type == DT_DIR) {
+            if (!bSubdirs)
+                continue;
+            Listing sub;
+            sub.dir = path + '/';
+            if (ReadListing(sub, false, devtmpfs))
+                stack.push_back(std::move(sub));
+            continue;
+        }
+        if (type != DT_REG && type != DT_LNK)
+            continue;
+        size_t nReports = 0;
+        for (const std::string& pattern : m_patterns)
+            if (MatchName(name, pattern))
+                ++nReports;
+        if (m_patterns.empty())
+            nReports = 1;
+        if (nReports == 0)
+            continue;
+        // A link counts as what it points to: reported as a regular file, never followed as
+        // a directory.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        FoundFile entry;
+        entry.name = name;
+        entry.path = path;
+        entry.directory = listing.dir;
+        entry.size = st.st_size;
+        entry.modified = st.st_mtim.tv_sec;
+        for (size_t i = 0; i < nReports; ++i)
+            OnFileFound(entry, pOwner);
+    }
+}

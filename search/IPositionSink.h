@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Receives the occurrence positions of a content scan: over all calls they are increasing and
+// each is given once.
+class IPositionSink {
+public:
+    virtual ~IPositionSink() = default;
+
+    // A sink that only counts answers false; the scan then passes nullptr with the number of
+    // new occurrences and never builds the positions.
+    [[nodiscard]] virtual bool NeedsPositions() const { return true; }
+    virtual void Append(const int64_t* pPositions, size_t nCount) = 0;
+};
