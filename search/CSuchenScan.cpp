@@ -8,9 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -18,6 +20,51 @@ namespace {
 // end where a block ends, so only the pattern's length less one byte is carried over.
 constexpr int64_t READ_SIZE = 1 << 20;
 constexpr size_t POSITION_BATCH = 1024;
+
+// The holes of a sparse file, found with SEEK_DATA and SEEK_HOLE as the scan moves on. A hole
+// reads as zeros, so a stretch of starts whose bytes all lie in one can be decided without
+// reading it. A file system that knows no holes answers "data" everywhere.
+class HoleMap {
+public:
+    HoleMap(int fd, int64_t fileLength) : m_fd(fd), m_fileLength(fileLength) {}
+
+    // Whether [from, to) lies wholly inside a hole and inside the file.
+    bool IsHole(int64_t from, int64_t to) {
+        if (from < m_knownFrom || from >= m_knownTo)
+            Query(from);
+        return m_bHole && to <= m_knownTo;
+    }
+
+private:
+    void Query(int64_t at) {
+        m_knownFrom = at;
+        m_bHole = false;
+        m_knownTo = INT64_MAX;
+        const off_t data = ::lseek(m_fd, at, SEEK_DATA);
+        if (data < 0) {
+            // ENXIO: no data from here to the end of the file.
+            if (errno == ENXIO && at < m_fileLength) {
+                m_bHole = true;
+                m_knownTo = m_fileLength;
+            }
+            return;
+        }
+        if (data > at) {
+            m_bHole = true;
+            m_knownTo = std::min<int64_t>(data, m_fileLength);
+            return;
+        }
+        const off_t hole = ::lseek(m_fd, at, SEEK_HOLE);
+        if (hole > at)
+            m_knownTo = hole;
+    }
+
+    int m_fd;
+    int64_t m_fileLength;
+    int64_t m_knownFrom = 0;
+    int64_t m_knownTo = 0;
+    bool m_bHole = false;
+};
 
 } // namespace
 
@@ -27,7 +74,7 @@ constexpr size_t POSITION_BATCH = 1024;
 // together cover every start position exactly once apart from the re-examined overlap, so the
 // result is simply every occurrence in the file. What the block structure still decides is
 // where a stop takes effect and how far a read error lets the scan get; both are kept:
-// segment k below is the set of start positions that block k adds, and the stop state is read
+// segment k below is the set of start positions that block k adds, the stop state is read
 // before each segment, and a segment is examined only when all the bytes of its block could
 // be read.
 bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern,
@@ -46,19 +93,26 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
         return false;
     }
     ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    struct stat st {};
+    const bool bSparse =
+        ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
+    HoleMap holes(file.Fd(), file.Length());
+    const bool bAllZero = std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + length,
+                                      [](unsigned char b) { return b == 0; });
 
     const CByteFinder finder(pattern.bytes.data(), static_cast<size_t>(length), pattern.exact);
     const bool bPositions = sink.NeedsPositions();
     std::array<int64_t, POSITION_BATCH> batch{};
 
     // Block k starts at k * step and ends at k * step + SCAN_BLOCK_SIZE; the start positions
-    // that it adds are [SegmentBegin(k), SegmentBegin(k + 1)).
+    // that it adds are [segmentBegin(k), segmentBegin(k + 1)).
     const int64_t step = SCAN_BLOCK_SIZE - length - 1;
     auto blockEnd = [&](int64_t k) { return k * step + SCAN_BLOCK_SIZE; };
     auto segmentBegin = [&](int64_t k) { return k == 0 ? 0 : k * step + 2; };
 
     const int64_t capacity = std::clamp<int64_t>(file.Length() + 1, SCAN_BLOCK_SIZE, READ_SIZE);
-    std::vector<unsigned char> buffer(static_cast<size_t>(capacity));
+    const auto buffer =
+        std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(capacity));
     int64_t base = 0; // file position of buffer[0]
     int64_t have = 0; // bytes in the buffer
     bool bEof = false;
@@ -68,17 +122,40 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING)
             return true;
         const int64_t begin = segmentBegin(k);
+        const int64_t end = segmentBegin(k + 1);
         const int64_t need = blockEnd(k);
+
+        if (bSparse && holes.IsHole(begin, need)) {
+            // Only a pattern of zeros occurs in a hole, and then at every start.
+            if (!bAllZero)
+                continue;
+            if (!bPositions) {
+                sink.Append(nullptr, static_cast<size_t>(end - begin));
+                continue;
+            }
+            for (int64_t at = begin; at < end;) {
+                size_t n = 0;
+                for (; n < batch.size() && at < end; ++n)
+                    batch[n] = at++;
+                sink.Append(batch.data(), n);
+            }
+            continue;
+        }
+
         if (base + have < need && !bEof && nReadError == 0) {
-            const int64_t keep = begin - base;
-            std::memmove(buffer.data(), buffer.data() + keep, static_cast<size_t>(have - keep));
-            have -= keep;
+            if (begin >= base + have) {
+                have = 0;
+            } else {
+                const int64_t keep = begin - base;
+                std::memmove(buffer.get(), buffer.get() + keep, static_cast<size_t>(have - keep));
+                have -= keep;
+            }
             base = begin;
             // Fill up to the end of the last block that fits.
             const int64_t last = (base + capacity - SCAN_BLOCK_SIZE) / step;
-            const int64_t target = std::max(blockEnd(last), need) - base;
+            const int64_t target = blockEnd(last) - base;
             while (have < target) {
-                const ssize_t got = ::pread(file.Fd(), buffer.data() + have,
+                const ssize_t got = ::pread(file.Fd(), buffer.get() + have,
                                             static_cast<size_t>(target - have), base + have);
                 if (got > 0) {
                     have += got;
@@ -96,11 +173,11 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
             error.emplace(CFileError::CauseFromErrno(nReadError), path);
             return false;
         }
-        const int64_t end = std::min(segmentBegin(k + 1), available - length + 1);
-        if (end > begin) {
-            const unsigned char* data = buffer.data();
+        const int64_t last = std::min(end, available - length + 1);
+        if (last > begin) {
+            const unsigned char* data = buffer.get();
             size_t from = static_cast<size_t>(begin - base);
-            const size_t to = static_cast<size_t>(end - base);
+            const size_t to = static_cast<size_t>(last - base);
             if (bPositions) {
                 while (from < to) {
                     const size_t n = finder.Find(data, from, to, base, batch.data(), batch.size());

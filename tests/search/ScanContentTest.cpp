@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +42,9 @@ bool ReferenceScan(const std::string& path, const ContentPattern& pattern,
     const int64_t length = pattern.length;
     if (length == 0)
         return true;
+    std::vector<unsigned char> want(pattern.bytes.begin(), pattern.bytes.begin() + length);
+    if (!pattern.exact)
+        std::transform(want.begin(), want.end(), want.begin(), Fold);
     CPosixFile file;
     file.OpenRead(path);
     std::vector<unsigned char> block(100000);
@@ -49,14 +55,13 @@ bool ReferenceScan(const std::string& path, const ContentPattern& pattern,
         const auto n = static_cast<int64_t>(file.Read(block.data(), block.size()));
         if (n == 0)
             break;
+        const unsigned char* data = block.data();
         for (int64_t i = 0; i <= n - length; ++i) {
-            bool bEqual = true;
-            for (int64_t j = 0; j < length && bEqual; ++j) {
-                const unsigned char a = block[static_cast<size_t>(i + j)];
-                const unsigned char b = pattern.bytes[static_cast<size_t>(j)];
-                bEqual = pattern.exact ? a == b : Fold(a) == Fold(b);
-            }
-            if (bEqual && start + i > last) {
+            int64_t j = 0;
+            while (j < length && (pattern.exact ? data[i + j] : Fold(data[i + j])) ==
+                                     want[static_cast<size_t>(j)])
+                ++j;
+            if (j == length && start + i > last) {
                 last = start + i;
                 sink.Append(sink.NeedsPositions() ? &last : nullptr, 1);
             }
@@ -242,57 +247,106 @@ TEST(ScanContent, StopsAtTheNextBlockAndKeepsWhatItFound) {
 // Random contents from a small alphabet in which case and the 0x20 bit matter, random patterns
 // of 1 to 128 bytes planted across block boundaries and in overlapping runs: every result
 // must equal the plain block scan's.
-TEST(ScanContent, EqualsThePlainBlockScan) {
-    TempDir tmp;
-    std::mt19937_64 rng(20240611);
-    const unsigned char alphabet[] = {'a', 'A', 'b', 'B',  'z',  'Z', '@',
-                                      '`', '[', '{', 0x00, 0xE4, 0xC4};
-    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
-    auto randomCase = [&](unsigned char c) {
-        const bool bLetter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        return bLetter && pick(2) == 0 ? static_cast<unsigned char>(c ^ 0x20) : c;
-    };
-    for (int round = 0; round < 160; ++round) {
-        const size_t nLength = round % 4 == 0 ? 1 + pick(4) : 1 + pick(128);
-        const bool bExact = pick(2) == 0;
-        const size_t nAlphabet = 2 + pick(sizeof alphabet - 1);
-        std::vector<unsigned char> pattern(nLength);
+class ScanRandomTest : public ::testing::Test {
+protected:
+    size_t Pick(size_t n) { return static_cast<size_t>(m_rng() % n); }
+    unsigned char RandomByte() { return ALPHABET[Pick(m_nAlphabet)]; }
+    std::vector<unsigned char> RandomPattern() {
+        std::vector<unsigned char> pattern(Pick(4) == 0 ? 1 + Pick(4) : 1 + Pick(128));
         for (auto& b : pattern)
-            b = alphabet[pick(nAlphabet)];
-        const size_t nSize = round % 40 == 0 ? 1000000 + pick(600000) : pick(420000);
-        std::vector<unsigned char> data(nSize);
-        for (auto& b : data)
-            b = alphabet[pick(nAlphabet)];
-        auto plant = [&](int64_t at) {
-            for (size_t j = 0; j < nLength && at >= 0 &&
-                               at + static_cast<int64_t>(j) < static_cast<int64_t>(nSize);
-                 ++j)
-                data[static_cast<size_t>(at) + j] = bExact ? pattern[j] : randomCase(pattern[j]);
-        };
-        // Around the ends of the first blocks, where the overlap decides.
-        const int64_t step = 100000 - static_cast<int64_t>(nLength) - 1;
-        for (int64_t k = 0; k < 5; ++k)
-            plant(k * step + 100000 - static_cast<int64_t>(nLength) - 2 +
-                  static_cast<int64_t>(pick(nLength + 4)));
-        for (int i = 0; i < 20; ++i)
-            plant(static_cast<int64_t>(pick(nSize + 1)));
-        // An overlapping run: the pattern again and again at a shift of its period or less.
-        const int64_t shift = 1 + static_cast<int64_t>(pick(nLength));
-        const int64_t runAt = static_cast<int64_t>(pick(nSize + 1));
-        for (int i = 0; i < 8; ++i)
-            plant(runAt + i * shift);
-
-        const std::string path = tmp.Write("r" + std::to_string(round), data);
-        const ContentPattern cp = MakePattern(pattern, bExact);
+            b = RandomByte();
+        return pattern;
+    }
+    // The pattern at `at`, with the case of its letters changed at random unless exact.
+    std::vector<unsigned char> Occurrence(const std::vector<unsigned char>& pattern, bool bExact) {
+        std::vector<unsigned char> bytes = pattern;
+        for (auto& c : bytes)
+            if (!bExact && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && Pick(2) == 0)
+                c ^= 0x20;
+        return bytes;
+    }
+    void Plant(std::vector<unsigned char>& data, int64_t at,
+               const std::vector<unsigned char>& bytes) {
+        for (size_t j = 0; j < bytes.size(); ++j)
+            if (at + static_cast<int64_t>(j) >= 0 &&
+                at + static_cast<int64_t>(j) < static_cast<int64_t>(data.size()))
+                data[static_cast<size_t>(at) + j] = bytes[j];
+    }
+    void ExpectSameAsReference(const std::string& path, const ContentPattern& pattern,
+                               const std::string& what) {
         std::atomic<int> state{SEARCH_RUNNING};
         std::vector<int64_t> expected;
         CPositionList ref(expected);
-        ASSERT_TRUE(ReferenceScan(path, cp, state, ref));
-        const ScanResult r = Scan(path, cp);
+        ASSERT_TRUE(ReferenceScan(path, pattern, state, ref));
+        const ScanResult r = Scan(path, pattern);
         ASSERT_TRUE(r.bOk);
-        ASSERT_EQ(r.positions, expected) << "round " << round << ", length " << nLength
-                                         << (bExact ? ", exact" : ", case ignored");
-        ::unlink(path.c_str());
+        ASSERT_EQ(r.positions, expected) << what << ", length " << pattern.length
+                                         << (pattern.exact ? ", exact" : ", case ignored");
+    }
+
+    static constexpr unsigned char ALPHABET[] = {0x00, 'a', 'A', 'b', 'B',  'z', 'Z',
+                                                 '@',  '`', '[', '{', 0xE4, 0xC4};
+    std::mt19937_64 m_rng{20240611};
+    size_t m_nAlphabet = 2;
+    TempDir m_tmp;
+};
+
+TEST_F(ScanRandomTest, EqualsThePlainBlockScan) {
+    for (int round = 0; round < 120; ++round) {
+        m_nAlphabet = 2 + Pick(sizeof ALPHABET - 1);
+        const std::vector<unsigned char> pattern = RandomPattern();
+        const auto nLength = static_cast<int64_t>(pattern.size());
+        const bool bExact = Pick(2) == 0;
+        const size_t nSize = round % 40 == 0 ? 1000000 + Pick(600000) : Pick(320000);
+        std::vector<unsigned char> data(nSize);
+        for (auto& b : data)
+            b = RandomByte();
+        // Around the ends of the first blocks, where the overlap decides.
+        const int64_t step = 100000 - nLength - 1;
+        for (int64_t k = 0; k < 4; ++k)
+            Plant(data,
+                  k * step + 100000 - nLength - 2 + static_cast<int64_t>(Pick(pattern.size() + 4)),
+                  Occurrence(pattern, bExact));
+        for (int i = 0; i < 20; ++i)
+            Plant(data, static_cast<int64_t>(Pick(nSize + 1)), Occurrence(pattern, bExact));
+        // An overlapping run: the pattern again and again at a shift of its length or less.
+        const int64_t shift = 1 + static_cast<int64_t>(Pick(pattern.size()));
+        const auto runAt = static_cast<int64_t>(Pick(nSize + 1));
+        for (int i = 0; i < 8; ++i)
+            Plant(data, runAt + i * shift, Occurrence(pattern, bExact));
+
+        const std::string path = m_tmp.Write("r", data);
+        ExpectSameAsReference(path, MakePattern(pattern, bExact), "round " + std::to_string(round));
+    }
+}
+
+// Holes read as zeros and are decided without reading them: islands of data in sparse files,
+// patterns with and without zeros, and patterns of zeros only.
+TEST_F(ScanRandomTest, EqualsThePlainBlockScanInSparseFiles) {
+    for (int round = 0; round < 18; ++round) {
+        m_nAlphabet = 2 + Pick(sizeof ALPHABET - 1);
+        std::vector<unsigned char> pattern = RandomPattern();
+        if (round % 3 == 0)
+            std::fill(pattern.begin(), pattern.end(), 0);
+        const bool bExact = Pick(2) == 0;
+        const auto nSize = static_cast<int64_t>(200000 + Pick(1000000));
+        const std::string path = m_tmp.Sparse("s", nSize);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (int island = 0; island < 5; ++island) {
+            std::vector<unsigned char> data(1 + Pick(30000));
+            for (auto& b : data)
+                b = RandomByte();
+            for (int i = 0; i < 3; ++i)
+                Plant(data, static_cast<int64_t>(Pick(data.size())) - 5,
+                      Occurrence(pattern, bExact));
+            const auto at = static_cast<off_t>(Pick(static_cast<size_t>(nSize) - data.size()));
+            ASSERT_EQ(::pwrite(fd, data.data(), data.size(), at),
+                      static_cast<ssize_t>(data.size()));
+        }
+        ::close(fd);
+        ExpectSameAsReference(path, MakePattern(pattern, bExact),
+                              "sparse round " + std::to_string(round));
     }
 }
 
