@@ -1,0 +1,52 @@
+// Times one "Speichern unter" of a data file with changes spread evenly over it:
+//   bench_saveas DATA TARGET CHANGES
+// Prints the seconds of the copy alone; checks the changed bytes of the copy afterwards.
+#include "doc/CPyxwellDoc.h"
+#include "platform/CFileError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s DATA TARGET CHANGES\n", argv[0]);
+        return 2;
+    }
+    const int64_t changes = std::atoll(argv[3]);
+    CPyxwellDoc doc;
+    if (!doc.OpenFile(argv[1]) || doc.m_nFileLength == 0 || changes <= 0) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    const int64_t spacing = doc.m_nFileLength / changes;
+    for (int64_t i = 0; i < changes; ++i)
+        doc.SetByte(i * spacing + spacing / 2, static_cast<int>(i & 0xFF));
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        doc.OnSaveDocument(argv[2]);
+    } catch (const CFileError& error) {
+        std::fprintf(stderr, "%s\n", error.Text().c_str());
+        return 1;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+    const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+    for (int64_t i = 0; fd >= 0 && i < changes; ++i) {
+        unsigned char byte = 0;
+        if (::pread(fd, &byte, 1, i * spacing + spacing / 2) != 1 || byte != (i & 0xFF)) {
+            std::fprintf(stderr, "copy differs at change %lld\n", static_cast<long long>(i));
+            return 1;
+        }
+    }
+    if (fd < 0 || ::lseek(fd, 0, SEEK_END) != doc.m_nFileLength) {
+        std::fprintf(stderr, "copy has the wrong length\n");
+        return 1;
+    }
+    ::close(fd);
+    std::printf("%.4f\n", took.count());
+    return 0;
+}
