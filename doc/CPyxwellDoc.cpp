@@ -22,12 +22,14 @@ const char* const TEXT_SAVE_MODIFIED =
     "Die Daten wurden geändert.\nSollen die geänderten Daten in eine neue Datei abgespeichert "
     "werden?\n";
 
-// Copies the data file's bytes [offset, offset + length) to the end of the output: in the
-// kernel while it can, through `buffer` once it cannot (block devices, some file systems).
-// Answers false when the data file ends before the stretch does, so that nothing later is
-// written at a shifted position.
-bool CopyRange(const CPosixFile& in, int64_t offset, int64_t length, CAtomicFile& out,
-               std::vector<unsigned char>& buffer, bool& bKernelCopy) {
+// Copies the first `length` bytes of the data file to the output: in the kernel while it
+// can, through a buffer once it cannot (block devices, some file systems). Answers how many
+// bytes it copied: fewer only when the data file ended early.
+int64_t CopyData(const CPosixFile& in, int64_t length, CAtomicFile& out) {
+    const int64_t wanted = length;
+    int64_t offset = 0;
+    bool bKernelCopy = true;
+    std::vector<unsigned char> buffer;
     while (length > 0) {
         if (bKernelCopy) {
             const size_t n = static_cast<size_t>(std::min<int64_t>(length, 1 << 30));
@@ -46,16 +48,17 @@ bool CopyRange(const CPosixFile& in, int64_t offset, int64_t length, CAtomicFile
             // supported": the buffered copy below finds out which.
             bKernelCopy = false;
         }
+        buffer.resize(PAGE_BUFFER_SIZE);
         const size_t chunk =
             static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
         const size_t got = in.ReadAt(buffer.data(), chunk, offset);
         if (got == 0)
-            return false;
+            break;
         out.Write(buffer.data(), got);
         offset += static_cast<int64_t>(got);
         length -= static_cast<int64_t>(got);
     }
-    return true;
+    return wanted - length;
 }
 
 // The path as a full path, so that the title, the recent-file list and the name proposed for
@@ -291,27 +294,21 @@ void CPyxwellDoc::DeleteContents() {
 
 void CPyxwellDoc::WriteCopy(const std::string& path) {
     CAtomicFile out(path, &m_file);
-    std::vector<unsigned char> buffer(PAGE_BUFFER_SIZE);
-    std::vector<unsigned char> run; // adjacent changed bytes, written at once
-    bool bKernelCopy = true;
-    int64_t pos = 0;
-    // Unchanged stretches are copied as they are, changed bytes are written with their new
-    // values. The shown page and the data file's offset are not touched, so there is no page
-    // to restore, whether the copy succeeds or fails.
+    // The whole file is copied in as few large steps as the kernel allows, then the changed
+    // bytes are written over their places in the copy, adjacent ones at once. The shown page
+    // and the data file's offset are not touched, so there is no page to restore, whether the
+    // copy succeeds or fails.
+    const int64_t length = CopyData(m_file, m_nFileLength, out);
+    std::vector<unsigned char> run;
     auto it = m_arChanges.lower_bound(0);
-    while (it != m_arChanges.end() && it->first < m_nFileLength) {
-        if (!CopyRange(m_file, pos, it->first - pos, out, buffer, bKernelCopy)) {
-            pos = m_nFileLength;
-            break;
-        }
-        pos = it->first;
+    while (it != m_arChanges.end() && it->first < length) {
+        const int64_t start = it->first;
         run.clear();
-        for (; it != m_arChanges.end() && it->first == pos && pos < m_nFileLength; ++it, ++pos)
+        for (int64_t pos = start; it != m_arChanges.end() && it->first == pos && pos < length;
+             ++it, ++pos)
             run.push_back(static_cast<unsigned char>(it->second & 0xFF));
-        out.Write(run.data(), run.size());
+        out.WriteAt(run.data(), run.size(), start);
     }
-    if (pos < m_nFileLength)
-        CopyRange(m_file, pos, m_nFileLength - pos, out, buffer, bKernelCopy);
     out.Commit();
 }
 

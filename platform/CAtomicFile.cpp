@@ -28,7 +28,8 @@ std::string ResolveLinks(const std::string& path) {
         std::string link(buf.data(), static_cast<size_t>(n));
         if (!link.empty() && link[0] != '/') {
             const auto slash = current.rfind('/');
-            link = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+            link =
+                (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
         }
         current = link;
     }
@@ -81,7 +82,9 @@ CAtomicFile::CAtomicFile(std::string target, const CPosixFile* guarded)
     ::fchmod(m_fd, exists ? (existing.st_mode & 07777) : CreationMode());
 }
 
-CAtomicFile::~CAtomicFile() { Discard(); }
+CAtomicFile::~CAtomicFile() {
+    Discard();
+}
 
 void CAtomicFile::Discard() noexcept {
     if (m_fd >= 0) {
@@ -104,6 +107,21 @@ void CAtomicFile::Write(const void* data, size_t n) {
             CFileError::Throw(errno, m_target);
         }
         in += put;
+        n -= static_cast<size_t>(put);
+    }
+}
+
+void CAtomicFile::WriteAt(const void* data, size_t n, int64_t pos) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    while (n > 0) {
+        const ssize_t put = ::pwrite(m_fd, in, n, static_cast<off_t>(pos));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            CFileError::Throw(errno, m_target);
+        }
+        in += put;
+        pos += put;
         n -= static_cast<size_t>(put);
     }
 }

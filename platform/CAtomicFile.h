@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class CPosixFile;
@@ -19,6 +20,8 @@ public:
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
     void Write(const void* data, size_t n);
+    // Writes at `pos` of the temporary file without moving the position Write appends at.
+    void WriteAt(const void* data, size_t n, int64_t pos);
     void Commit();
 
     [[nodiscard]] const std::string& Target() const { return m_target; }
