@@ -12,19 +12,23 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLine>
 #include <QList>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointF>
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,39 +40,8 @@ constexpr int BORDER_SUNKEN = 2;
 constexpr int BORDER_FLAT = 1;
 constexpr unsigned int CHAR_BACKSPACE = 8;
 
-QColor ChangedColor() {
-    return {255, 128, 128};
-}
-QColor MarkedColor() {
-    return {128, 255, 128};
-}
-
 QRect ToQRect(const CFieldRect& r) {
     return {r.left, r.top, r.Width(), r.Height()};
-}
-
-// The field's text as it is drawn: control codes as a box, every column one glyph.
-QString DisplayString(const std::u32string& text) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
-    for (const char32_t c : text) {
-        const char32_t glyph = CCharset1252::ToGlyph(c);
-        if (QChar::requiresSurrogates(glyph)) {
-            out += QChar(QChar::highSurrogate(glyph));
-            out += QChar(QChar::lowSurrogate(glyph));
-        } else {
-            out += QChar(static_cast<char16_t>(glyph));
-        }
-    }
-    return out;
-}
-
-int HexDigit(char32_t c) {
-    if (c >= U'0' && c <= U'9')
-        return static_cast<int>(c - U'0');
-    if (c >= U'A' && c <= U'F')
-        return static_cast<int>(c - U'A' + 10);
-    return -1;
 }
 
 // The keys of the main window's commands and of the clipboard and undo commands that no one
@@ -129,12 +102,19 @@ CPyxwellView::CPyxwellView(CPyxwellDoc& doc, IViewFrame* frame, QWidget* parent)
     const QFontMetrics metrics(m_font);
     m_nAscent = metrics.ascent();
     m_panes.SetMetrics(metrics.maxWidth(), metrics.height());
+    m_dAdvance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('0'));
+    // The glyph of every byte as the character pane draws it, looked up once.
+    m_rawFont = QRawFont::fromFont(m_font);
+    QString all;
     for (int b = 0; b < 256; ++b) {
-        QStaticText& text = m_hexTexts[static_cast<size_t>(b)];
-        text.setTextFormat(Qt::PlainText);
-        text.setText(QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper());
-        text.prepare(QTransform(), m_font);
+        const char32_t glyph =
+            CCharset1252::ToGlyph(CCharset1252::ToUnicode(static_cast<unsigned char>(b)));
+        all += QChar(static_cast<char16_t>(glyph));
     }
+    const QList<quint32> indexes = m_rawFont.glyphIndexesForString(all);
+    for (size_t b = 0; b < m_glyphs.size(); ++b)
+        m_glyphs[b] =
+            static_cast<qsizetype>(b) < indexes.size() ? indexes[static_cast<qsizetype>(b)] : 0;
     setFont(m_font);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -282,22 +262,6 @@ void CPyxwellView::ShowCellPos(CEditHex* pCell) {
 
 QRect CPyxwellView::FieldRect(CFieldRef ref) const {
     return ToQRect(m_panes.Layout().FieldRect(ref));
-}
-
-QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr)
-        return palette().color(QPalette::Window);
-    if (ref.kind == CFieldRef::Kind::Hex) {
-        const auto& cell = static_cast<const CEditHex&>(*field);
-        if (cell.IsChanged())
-            return ChangedColor();
-        if (cell.IsMarked())
-            return MarkedColor();
-    }
-    if (!field->IsWindowEnabled() || field->IsReadOnly())
-        return palette().color(QPalette::Window);
-    return palette().color(QPalette::Base);
 }
 
 bool CPyxwellView::event(QEvent* e) {
@@ -570,9 +534,8 @@ int CPyxwellView::TextTop(const QRect& rect) const {
 }
 
 int CPyxwellView::AdvanceTo(const CEditField& field, int pos) const {
-    const std::u32string& text = field.GetWindowText();
-    const auto n = std::clamp<size_t>(static_cast<size_t>(std::max(pos, 0)), 0, text.size());
-    return QFontMetrics(m_font).horizontalAdvance(DisplayString(text.substr(0, n)));
+    const int n = std::clamp(pos, 0, static_cast<int>(field.GetWindowText().size()));
+    return static_cast<int>(std::lround(n * m_dAdvance));
 }
 
 int CPyxwellView::ScrollOffset(CFieldRef ref) const {
@@ -587,18 +550,11 @@ int CPyxwellView::ScrollOffset(CFieldRef ref) const {
 
 int CPyxwellView::ColumnAt(CFieldRef ref, int x) const {
     const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr)
+    if (field == nullptr || m_dAdvance <= 0)
         return 0;
     const int rel = x - (TextLeft(FieldRect(ref)) - ScrollOffset(ref));
-    const int length = static_cast<int>(field->GetWindowText().size());
-    int prev = 0;
-    for (int pos = 1; pos <= length; ++pos) {
-        const int next = AdvanceTo(*field, pos);
-        if (rel < (prev + next) / 2)
-            return pos - 1;
-        prev = next;
-    }
-    return length;
+    const auto col = static_cast<int>(std::lround(rel / m_dAdvance));
+    return std::clamp(col, 0, static_cast<int>(field->GetWindowText().size()));
 }
 
 QRect CPyxwellView::CaretRect() const {
@@ -611,11 +567,106 @@ QRect CPyxwellView::CaretRect() const {
     return {x - 1, TextTop(rect), 3, m_panes.Layout().GetCharHeight()};
 }
 
+int CPyxwellView::BackgroundOf(CFieldRef ref) const {
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr)
+        return BG_GREY;
+    if (ref.kind == CFieldRef::Kind::Hex) {
+        const auto& cell = static_cast<const CEditHex&>(*field);
+        if (cell.IsChanged())
+            return BG_CHANGED;
+        if (cell.IsMarked())
+            return BG_MARKED;
+    }
+    return field->IsWindowEnabled() && !field->IsReadOnly() ? BG_BASE : BG_GREY;
+}
+
+QColor CPyxwellView::BackgroundColour(int bg) const {
+    switch (bg) {
+    case BG_CHANGED:
+        return {255, 128, 128};
+    case BG_MARKED:
+        return {128, 255, 128};
+    case BG_BASE:
+        return palette().color(QPalette::Base);
+    default:
+        return palette().color(QPalette::Window);
+    }
+}
+
+QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
+    return BackgroundColour(BackgroundOf(ref));
+}
+
+void CPyxwellView::EnsureTiles() {
+    const CViewLayout& layout = m_panes.Layout();
+    const TileKey key{layout.GetAdrWidth(),   layout.GetCellWidth(), layout.GetAscWidth(),
+                      layout.GetLineHeight(), m_panes.IsFlat(),      palette().cacheKey()};
+    if (key == m_tileKey && !m_tiles[0].isNull())
+        return;
+    m_tileKey = key;
+    const QPalette& pal = palette();
+    const int widths[TILE_KINDS] = {key.adrWidth, key.cellWidth, key.ascWidth};
+    for (int kind = 0; kind < TILE_KINDS; ++kind) {
+        for (int bg = 0; bg < BG_COUNT; ++bg) {
+            QImage& tile = m_tiles[static_cast<size_t>(kind * BG_COUNT + bg)];
+            if (widths[kind] <= 0 || key.lineHeight <= 0) {
+                tile = QImage();
+                continue;
+            }
+            // Opaque, so that drawing a tile is a plain copy.
+            tile = QImage(widths[kind], key.lineHeight, QImage::Format_RGB32);
+            tile.fill(BackgroundColour(bg));
+            QPainter painter(&tile);
+            const int r = tile.width() - 1;
+            const int b = tile.height() - 1;
+            if (key.flat) {
+                painter.setPen(pal.color(QPalette::Shadow));
+                painter.drawRect(0, 0, r, b);
+                continue;
+            }
+            // The sunken edge: dark above and left, light below and right, in two rings.
+            painter.setPen(pal.color(QPalette::Mid));
+            painter.drawLine(0, 0, r - 1, 0);
+            painter.drawLine(0, 0, 0, b - 1);
+            painter.setPen(pal.color(QPalette::Light));
+            painter.drawLine(0, b, r, b);
+            painter.drawLine(r, 0, r, b);
+            painter.setPen(pal.color(QPalette::Dark));
+            painter.drawLine(1, 1, r - 2, 1);
+            painter.drawLine(1, 1, 1, b - 2);
+            painter.setPen(pal.color(QPalette::Midlight));
+            painter.drawLine(1, b - 1, r - 1, b - 1);
+            painter.drawLine(r - 1, 1, r - 1, b - 1);
+        }
+    }
+}
+
+void CPyxwellView::AddGlyphs(const std::u32string& text, qreal x, qreal baseline,
+                             QList<quint32>& glyphs, QList<QPointF>& positions) const {
+    for (const char32_t c : text) {
+        const int b = CCharset1252::FromUnicode(c);
+        glyphs.append(b == CCharset1252::NO_BYTE ? 0 : m_glyphs[static_cast<size_t>(b)]);
+        positions.append(QPointF(x, baseline));
+        x += m_dAdvance;
+    }
+}
+
+void CPyxwellView::DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
+                              const QList<QPointF>& positions) const {
+    if (glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
 void CPyxwellView::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     const QRect clip = e->rect();
-    const QPalette& pal = palette();
-    painter.fillRect(clip, pal.color(QPalette::Window));
+    painter.fillRect(clip, palette().color(QPalette::Window));
     const CViewLayout& layout = m_panes.Layout();
     if (m_panes.Hex().empty())
         return;
@@ -625,107 +676,61 @@ void CPyxwellView::paintEvent(QPaintEvent* e) {
         std::min(layout.GetLines() - 1, (clip.bottom() - CViewLayout::MARGIN_TOP) / pitch);
     if (first > last)
         return;
+    EnsureTiles();
     const int bytesPerLine = layout.GetBytesPerLine();
-    const bool flat = m_panes.IsFlat();
-
-    // Backgrounds and borders are collected by colour and drawn in one call each.
-    enum { BG_BASE, BG_GREY, BG_CHANGED, BG_MARKED, BG_COUNT };
-    QList<QRect> fills[BG_COUNT];
-    enum { EDGE_SHADOW, EDGE_HILIGHT, EDGE_DARK, EDGE_LIGHT, EDGE_COUNT };
-    QList<QLine> edges[EDGE_COUNT];
-    const auto addField = [&](const QRect& r, int bg) {
-        fills[bg].append(r);
-        const int l = r.left();
-        const int t = r.top();
-        const int rr = r.right();
-        const int b = r.bottom();
-        if (flat) {
-            edges[EDGE_DARK].append(
-                {QLine(l, t, rr, t), QLine(l, b, rr, b), QLine(l, t, l, b), QLine(rr, t, rr, b)});
-            return;
-        }
-        edges[EDGE_SHADOW].append({QLine(l, t, rr - 1, t), QLine(l, t, l, b - 1)});
-        edges[EDGE_HILIGHT].append({QLine(l, b, rr, b), QLine(rr, t, rr, b)});
-        edges[EDGE_DARK].append(
-            {QLine(l + 1, t + 1, rr - 2, t + 1), QLine(l + 1, t + 1, l + 1, b - 2)});
-        edges[EDGE_LIGHT].append(
-            {QLine(l + 1, b - 1, rr - 1, b - 1), QLine(rr - 1, t + 1, rr - 1, b - 1)});
+    const auto tile = [this](int kind, int bg) -> const QImage& {
+        return m_tiles[static_cast<size_t>(kind * BG_COUNT + bg)];
     };
-    const auto plainBg = [](const CEditField& field) {
-        return field.IsWindowEnabled() && !field.IsReadOnly() ? BG_BASE : BG_GREY;
-    };
+    // Every field is a copy of its tile; then all text goes out as one run of glyphs.
     for (int k = first; k <= last; ++k) {
-        addField(ToQRect(layout.AdrRect(k)), BG_GREY);
+        const CFieldRect adr = layout.AdrRect(k);
+        painter.drawImage(adr.left, adr.top, tile(TILE_ADR, BG_GREY));
         for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i) {
-            const CEditHex& cell = m_panes.Hex()[static_cast<size_t>(i)];
-            const int bg = cell.IsChanged()  ? BG_CHANGED
-                           : cell.IsMarked() ? BG_MARKED
-                                             : plainBg(cell);
-            addField(ToQRect(layout.HexRect(i)), bg);
+            const CFieldRect cell = layout.HexRect(i);
+            painter.drawImage(cell.left, cell.top,
+                              tile(TILE_HEX, BackgroundOf({CFieldRef::Kind::Hex, i})));
         }
-        addField(ToQRect(layout.AscRect(k)), plainBg(m_panes.Asc()[static_cast<size_t>(k)]));
-    }
-    painter.setPen(Qt::NoPen);
-    const QColor bgColours[BG_COUNT] = {pal.color(QPalette::Base), pal.color(QPalette::Window),
-                                        ChangedColor(), MarkedColor()};
-    for (int bg = 0; bg < BG_COUNT; ++bg) {
-        if (fills[bg].isEmpty())
-            continue;
-        painter.setBrush(bgColours[bg]);
-        painter.drawRects(fills[bg]);
-    }
-    painter.setBrush(Qt::NoBrush);
-    const QColor edgeColours[EDGE_COUNT] = {pal.color(QPalette::Mid), pal.color(QPalette::Light),
-                                            flat ? pal.color(QPalette::Shadow)
-                                                 : pal.color(QPalette::Dark),
-                                            pal.color(QPalette::Midlight)};
-    for (int edge = 0; edge < EDGE_COUNT; ++edge) {
-        if (edges[edge].isEmpty())
-            continue;
-        painter.setPen(edgeColours[edge]);
-        painter.drawLines(edges[edge]);
+        const CFieldRect asc = layout.AscRect(k);
+        painter.drawImage(asc.left, asc.top,
+                          tile(TILE_ASC, BackgroundOf({CFieldRef::Kind::Asc, k})));
     }
 
-    painter.setFont(m_font);
-    painter.setPen(pal.color(QPalette::Text));
-    const int charHeight = layout.GetCharHeight();
-    const int textDy = (layout.GetLineHeight() - charHeight) / 2;
-    const int textDx = (flat ? BORDER_FLAT : BORDER_SUNKEN) + TEXT_MARGIN;
-    const QRect firstAsc = ToQRect(layout.AscRect(0));
-    const int ascRoom = firstAsc.width() - 2 * textDx;
-    const int charAdvance = QFontMetrics(m_font).horizontalAdvance(QLatin1Char('0'));
+    const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
+    const int textDx = (m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN) + TEXT_MARGIN;
+    const qreal ascRoom = layout.GetAscWidth() - 2 * textDx;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const auto perLine = static_cast<qsizetype>(3 * bytesPerLine + 20);
+    glyphs.reserve(perLine * (last - first + 1));
+    positions.reserve(perLine * (last - first + 1));
+    std::vector<int> overflowing;
     for (int k = first; k <= last; ++k) {
-        const int top = CViewLayout::MARGIN_TOP + k * pitch + textDy;
-        const CEditAdr& adr = m_panes.Adr()[static_cast<size_t>(k)];
-        if (!adr.GetWindowText().empty())
-            painter.drawText(CViewLayout::MARGIN_LEFT + textDx, top + m_nAscent,
-                             DisplayString(adr.GetWindowText()));
-        for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i) {
-            const std::u32string& text = m_panes.Hex()[static_cast<size_t>(i)].GetWindowText();
-            if (text.empty())
-                continue;
-            const int x = layout.HexRect(i).left + textDx;
-            const int high = text.size() == 2 ? HexDigit(text[0]) : -1;
-            const int low = text.size() == 2 ? HexDigit(text[1]) : -1;
-            if (high >= 0 && low >= 0)
-                painter.drawStaticText(x, top, m_hexTexts[static_cast<size_t>(high * 16 + low)]);
-            else
-                painter.drawText(x, top + m_nAscent, DisplayString(text));
-        }
-        const CEditAsc& asc = m_panes.Asc()[static_cast<size_t>(k)];
-        const std::u32string& chars = asc.GetWindowText();
-        if (chars.empty())
-            continue;
+        const int baseline = CViewLayout::MARGIN_TOP + k * pitch + textDy;
+        AddGlyphs(m_panes.Adr()[static_cast<size_t>(k)].GetWindowText(),
+                  CViewLayout::MARGIN_LEFT + textDx, baseline, glyphs, positions);
+        for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i)
+            AddGlyphs(m_panes.Hex()[static_cast<size_t>(i)].GetWindowText(),
+                      layout.HexRect(i).left + textDx, baseline, glyphs, positions);
+        const std::u32string& chars = m_panes.Asc()[static_cast<size_t>(k)].GetWindowText();
+        if (static_cast<qreal>(chars.size()) * m_dAdvance > ascRoom)
+            overflowing.push_back(k);
+        else
+            AddGlyphs(chars, layout.AscRect(k).left + textDx, baseline, glyphs, positions);
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    DrawGlyphs(painter, glyphs, positions);
+    // A character field narrower than its text shows what fits, as an edit field would.
+    for (const int k : overflowing) {
         const QRect rect = ToQRect(layout.AscRect(k));
-        const bool clipped = static_cast<int>(chars.size()) * charAdvance > ascRoom;
-        if (clipped) {
-            painter.save();
-            painter.setClipRect(rect.adjusted(textDx - TEXT_MARGIN, 0, -(textDx - TEXT_MARGIN), 0),
-                                Qt::IntersectClip);
-        }
-        painter.drawText(rect.left() + textDx, top + m_nAscent, DisplayString(chars));
-        if (clipped)
-            painter.restore();
+        glyphs.clear();
+        positions.clear();
+        AddGlyphs(m_panes.Asc()[static_cast<size_t>(k)].GetWindowText(), rect.left() + textDx,
+                  CViewLayout::MARGIN_TOP + k * pitch + textDy, glyphs, positions);
+        painter.save();
+        painter.setClipRect(rect.adjusted(textDx - TEXT_MARGIN, 0, TEXT_MARGIN - textDx, 0),
+                            Qt::IntersectClip);
+        DrawGlyphs(painter, glyphs, positions);
+        painter.restore();
     }
     PaintFocus(painter);
 }
@@ -746,10 +751,11 @@ void CPyxwellView::PaintFocus(QPainter& painter) {
     painter.setClipRect(inner, Qt::IntersectClip);
     // The focused field is drawn again: its text may be scrolled to keep the caret in view.
     painter.fillRect(inner, FieldBackground(ref));
-    const QString text = DisplayString(field->GetWindowText());
-    painter.setPen(pal.color(field->IsWindowEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::Text));
-    painter.drawText(x0, top + m_nAscent, text);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    AddGlyphs(field->GetWindowText(), x0, top + m_nAscent, glyphs, positions);
+    painter.setPen(pal.color(QPalette::Text));
+    DrawGlyphs(painter, glyphs, positions);
     int start = 0;
     int end = 0;
     field->GetSel(start, end);
@@ -759,7 +765,7 @@ void CPyxwellView::PaintFocus(QPainter& painter) {
         painter.fillRect(QRect(left, top, right - left, charHeight),
                          pal.color(QPalette::Highlight));
         painter.setPen(pal.color(QPalette::HighlightedText));
-        painter.drawText(left, top + m_nAscent, text.mid(start, end - start));
+        DrawGlyphs(painter, glyphs.mid(start, end - start), positions.mid(start, end - start));
     } else if (m_bCaretOn) {
         const int x = x0 + AdvanceTo(*field, field->GetCaret());
         painter.setPen(pal.color(QPalette::Text));
