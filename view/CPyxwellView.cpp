@@ -362,7 +362,7 @@ void CPyxwellView::TypeChar(char32_t c) {
     const int code = CCharset1252::FromUnicode(c);
     if (code == CCharset1252::NO_BYTE) {
         CEditField* field = m_panes.FocusedField();
-        if (field != nullptr && field->IsWindowEnabled())
+        if (field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly())
             Beep();
         return;
     }
@@ -372,7 +372,8 @@ void CPyxwellView::TypeChar(char32_t c) {
 void CPyxwellView::TypeCode(unsigned int nChar) {
     const CFieldRef ref = m_panes.GetFocus();
     CEditField* field = m_panes.Field(ref);
-    if (field == nullptr || !field->IsWindowEnabled())
+    // A read-only field ignores typing without a sound, as an edit field does.
+    if (field == nullptr || !field->IsWindowEnabled() || field->IsReadOnly())
         return;
     bool accepted = false;
     if (ref.kind == CFieldRef::Kind::Hex)

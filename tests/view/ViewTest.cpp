@@ -322,6 +322,12 @@ TEST_F(ViewTest, ThePositionFlashAlternatesCharacterAndCellTenTimes) {
     ASSERT_EQ(Focus(), (CFieldRef{K::Adr, 1}));
     m_doc.UpdateAllViews(HINT_SHOW_POSITION);
     EXPECT_TRUE(steps.empty());
+    // The address field only shows its text: typing leaves it as it is, without a beep.
+    const std::u32string address = Text({K::Adr, 1});
+    Key(Qt::Key_1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Text({K::Adr, 1}), address);
+    EXPECT_EQ(m_beeps, 0);
 }
 
 TEST_F(ViewTest, RemovingAllMarksKeepsTheFocusedField) {
