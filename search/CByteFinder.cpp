@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
+
+// The first probe alone is given up when more than one start in this many bytes passes it and
+// then fails, beyond a few allowed at the beginning.
+constexpr size_t FAILED_PROBE_SPACING = 1024;
+constexpr size_t FAILED_PROBE_SLACK = 16 * FAILED_PROBE_SPACING;
 
 bool IsAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -54,10 +61,217 @@ int Commonness(unsigned char c, bool bFolded) {
     return 60;
 }
 
+// The group finders (CByteFinder::GroupFinders), one pair per vector width.
+#if defined(__SSE2__)
+size_t NextGroupSse2(const CByteFinder::ProbeBytes& probes, const unsigned char* p1,
+                     const unsigned char* p2, size_t i, size_t end, uint64_t& bits) {
+    const __m128i fold1 = _mm_set1_epi8(static_cast<char>(probes.fold1));
+    const __m128i want1 = _mm_set1_epi8(static_cast<char>(probes.want1));
+    const __m128i fold2 = _mm_set1_epi8(static_cast<char>(probes.fold2));
+    const __m128i want2 = _mm_set1_epi8(static_cast<char>(probes.want2));
+#define PYX_PROBE16(at)                                                                            \
+    _mm_and_si128(                                                                                 \
+        _mm_cmpeq_epi8(                                                                            \
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + (at))), fold1),     \
+            want1),                                                                                \
+        _mm_cmpeq_epi8(                                                                            \
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + (at))), fold2),     \
+            want2))
+    for (; i + 64 <= end; i += 64) {
+        const __m128i m0 = PYX_PROBE16(i);
+        const __m128i m1 = PYX_PROBE16(i + 16);
+        const __m128i m2 = PYX_PROBE16(i + 32);
+        const __m128i m3 = PYX_PROBE16(i + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) == 0)
+            continue;
+        bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m0))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m1))) << 16 |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m2))) << 32 |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m3))) << 48;
+        return i;
+    }
+#undef PYX_PROBE16
+    bits = 0;
+    return i;
+}
+
+size_t FirstGroupSse2(const CByteFinder::ProbeBytes& probes, const unsigned char* p1, size_t i,
+                      size_t end, uint64_t& bits) {
+    const __m128i fold1 = _mm_set1_epi8(static_cast<char>(probes.fold1));
+    const __m128i want1 = _mm_set1_epi8(static_cast<char>(probes.want1));
+#define PYX_PROBE16(at)                                                                            \
+    _mm_cmpeq_epi8(                                                                                \
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + (at))), fold1), want1)
+    for (; i + 64 <= end; i += 64) {
+        const __m128i m0 = PYX_PROBE16(i);
+        const __m128i m1 = PYX_PROBE16(i + 16);
+        const __m128i m2 = PYX_PROBE16(i + 32);
+        const __m128i m3 = PYX_PROBE16(i + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) == 0)
+            continue;
+        bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m0))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m1))) << 16 |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m2))) << 32 |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m3))) << 48;
+        return i;
+    }
+#undef PYX_PROBE16
+    bits = 0;
+    return i;
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t NextGroupAvx2(const CByteFinder::ProbeBytes& probes,
+                                                     const unsigned char* p1,
+                                                     const unsigned char* p2, size_t i, size_t end,
+                                                     uint64_t& bits) {
+    const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(probes.fold1));
+    const __m256i want1 = _mm256_set1_epi8(static_cast<char>(probes.want1));
+    const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(probes.fold2));
+    const __m256i want2 = _mm256_set1_epi8(static_cast<char>(probes.want2));
+#define PYX_PROBE32(at)                                                                            \
+    _mm256_and_si256(                                                                              \
+        _mm256_cmpeq_epi8(                                                                         \
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + (at))),       \
+                            fold1),                                                                \
+            want1),                                                                                \
+        _mm256_cmpeq_epi8(                                                                         \
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2 + (at))),       \
+                            fold2),                                                                \
+            want2))
+    for (; i + 64 <= end; i += 64) {
+        const __m256i m0 = PYX_PROBE32(i);
+        const __m256i m1 = PYX_PROBE32(i + 32);
+        if (_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1)))
+            continue;
+        bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m0))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m1))) << 32;
+        return i;
+    }
+#undef PYX_PROBE32
+    bits = 0;
+    return i;
+}
+
+__attribute__((target("avx512f,avx512bw"))) size_t
+NextGroupAvx512(const CByteFinder::ProbeBytes& probes, const unsigned char* p1,
+                const unsigned char* p2, size_t i, size_t end, uint64_t& bits) {
+    const __m512i fold1 = _mm512_set1_epi8(static_cast<char>(probes.fold1));
+    const __m512i want1 = _mm512_set1_epi8(static_cast<char>(probes.want1));
+    const __m512i fold2 = _mm512_set1_epi8(static_cast<char>(probes.fold2));
+    const __m512i want2 = _mm512_set1_epi8(static_cast<char>(probes.want2));
+    for (; i + 64 <= end; i += 64) {
+        const __m512i a = _mm512_or_si512(_mm512_loadu_si512(p1 + i), fold1);
+        const __m512i b = _mm512_or_si512(_mm512_loadu_si512(p2 + i), fold2);
+        const __mmask64 m = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(a, want1), b, want2);
+        if (m == 0)
+            continue;
+        bits = m;
+        return i;
+    }
+    bits = 0;
+    return i;
+}
+__attribute__((target("avx2"))) size_t FirstGroupAvx2(const CByteFinder::ProbeBytes& probes,
+                                                      const unsigned char* p1, size_t i, size_t end,
+                                                      uint64_t& bits) {
+    const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(probes.fold1));
+    const __m256i want1 = _mm256_set1_epi8(static_cast<char>(probes.want1));
+    for (; i + 64 <= end; i += 64) {
+        const __m256i m0 = _mm256_cmpeq_epi8(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + i)), fold1),
+            want1);
+        const __m256i m1 = _mm256_cmpeq_epi8(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + i + 32)),
+                            fold1),
+            want1);
+        if (_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1)))
+            continue;
+        bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m0))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m1))) << 32;
+        return i;
+    }
+    bits = 0;
+    return i;
+}
+
+__attribute__((target("avx512f,avx512bw"))) size_t
+FirstGroupAvx512(const CByteFinder::ProbeBytes& probes, const unsigned char* p1, size_t i,
+                 size_t end, uint64_t& bits) {
+    const __m512i fold1 = _mm512_set1_epi8(static_cast<char>(probes.fold1));
+    const __m512i want1 = _mm512_set1_epi8(static_cast<char>(probes.want1));
+    for (; i + 128 <= end; i += 128) {
+        const __mmask64 m0 =
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p1 + i), fold1), want1);
+        const __mmask64 m1 =
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p1 + i + 64), fold1), want1);
+        if ((m0 | m1) == 0)
+            continue;
+        if (m0 != 0) {
+            bits = m0;
+            return i;
+        }
+        bits = m1;
+        return i + 64;
+    }
+    for (; i + 64 <= end; i += 64) {
+        const __mmask64 m =
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p1 + i), fold1), want1);
+        if (m != 0) {
+            bits = m;
+            return i;
+        }
+    }
+    bits = 0;
+    return i;
+}
+#endif
+
+bool CpuHas(CByteFinder::Vectors level) {
+    switch (level) {
+    case CByteFinder::Vectors::None:
+        return true;
+    case CByteFinder::Vectors::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case CByteFinder::Vectors::Avx2:
+    case CByteFinder::Vectors::Avx512:
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        return level == CByteFinder::Vectors::Avx2 ? __builtin_cpu_supports("avx2")
+                                                   : __builtin_cpu_supports("avx512bw");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
 } // namespace
 
-CByteFinder::CByteFinder(const unsigned char* pPattern, size_t nLength, bool bExact)
+CByteFinder::CByteFinder(const unsigned char* pPattern, size_t nLength, bool bExact, Vectors level)
     : m_nLength(std::min(nLength, MAX_LENGTH)) {
+    switch (Supports(level) ? level : Vectors::None) {
+#if defined(__x86_64__)
+    case Vectors::Avx512:
+        m_finders = {&NextGroupAvx512, &FirstGroupAvx512};
+        break;
+    case Vectors::Avx2:
+        m_finders = {&NextGroupAvx2, &FirstGroupAvx2};
+        break;
+#endif
+#if defined(__SSE2__)
+    case Vectors::Sse2:
+        m_finders = {&NextGroupSse2, &FirstGroupSse2};
+        break;
+#endif
+    default:
+        break;
+    }
     for (size_t i = 0; i < m_nLength; ++i) {
         const unsigned char c = pPattern[i];
         const bool bFold = !bExact && IsAsciiLetter(c);
@@ -87,6 +301,7 @@ CByteFinder::CByteFinder(const unsigned char* pPattern, size_t nLength, bool bEx
     if (!bFound)
         m_nProbe2 = m_nProbe1 == m_nLength - 1 ? 0 : m_nLength - 1;
     m_bProbesDecide = m_nLength == 1 || (m_nLength == 2 && m_nProbe1 != m_nProbe2);
+    m_probes = {m_abFold[m_nProbe1], m_abWant[m_nProbe1], m_abFold[m_nProbe2], m_abWant[m_nProbe2]};
 }
 
 bool CByteFinder::MatchesAt(const unsigned char* p) const {
@@ -106,40 +321,43 @@ bool CByteFinder::MatchesAt(const unsigned char* p) const {
     return true;
 }
 
+bool CByteFinder::Supports(Vectors level) {
+    static const bool SUPPORTED[] = {CpuHas(Vectors::None), CpuHas(Vectors::Sse2),
+                                     CpuHas(Vectors::Avx2), CpuHas(Vectors::Avx512)};
+    return SUPPORTED[static_cast<int>(level)];
+}
+
+CByteFinder::Vectors CByteFinder::Best() {
+    for (const Vectors level : {Vectors::Avx512, Vectors::Avx2, Vectors::Sse2})
+        if (Supports(level))
+            return level;
+    return Vectors::None;
+}
+
+// Starts with the first probe alone, which costs half as much per byte; when it lets through
+// too many starts that then fail (the probe byte is common in this data), both probes are used
+// for the rest of the call.
 template <bool kCount>
 size_t CByteFinder::Scan(const unsigned char* pData, size_t& from, size_t to, int64_t base,
                          int64_t* pOut, size_t nRoom, uint64_t& nCount) const {
     size_t n = 0;
     size_t i = from;
-#if defined(__SSE2__)
-    const __m128i fold1 = _mm_set1_epi8(static_cast<char>(m_abFold[m_nProbe1]));
-    const __m128i want1 = _mm_set1_epi8(static_cast<char>(m_abWant[m_nProbe1]));
-    const __m128i fold2 = _mm_set1_epi8(static_cast<char>(m_abFold[m_nProbe2]));
-    const __m128i want2 = _mm_set1_epi8(static_cast<char>(m_abWant[m_nProbe2]));
     const unsigned char* p1 = pData + m_nProbe1;
     const unsigned char* p2 = pData + m_nProbe2;
-    auto probe = [&](size_t i) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
-        return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold1), want1),
-                             _mm_cmpeq_epi8(_mm_or_si128(b, fold2), want2));
-    };
-
-    for (; i + 64 <= to; i += 64) {
-        const __m128i m0 = probe(i);
-        const __m128i m1 = probe(i + 16);
-        const __m128i m2 = probe(i + 32);
-        const __m128i m3 = probe(i + 48);
-        const __m128i any = _mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3));
-        if (_mm_movemask_epi8(any) == 0)
-            continue;
-        uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m0))) |
-                        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m1))) << 16 |
-                        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m2))) << 32 |
-                        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m3))) << 48;
+    bool bBoth = m_nLength > 1 && m_nProbe1 != m_nProbe2 && m_finders.first == nullptr;
+    size_t nFailed = 0;
+    const size_t start = i;
+    while (m_finders.both != nullptr) {
+        uint64_t bits = 0;
+        i = bBoth ? m_finders.both(m_probes, p1, p2, i, to, bits)
+                  : m_finders.first(m_probes, p1, i, to, bits);
+        if (bits == 0)
+            break;
+        const bool bDecided = m_nLength == 1 || (bBoth && m_bProbesDecide);
         if constexpr (kCount) {
-            if (m_bProbesDecide) {
+            if (bDecided) {
                 nCount += static_cast<uint64_t>(std::popcount(bits));
+                i += 64;
                 continue;
             }
         } else {
@@ -151,15 +369,19 @@ size_t CByteFinder::Scan(const unsigned char* pData, size_t& from, size_t to, in
         do {
             const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
             bits &= bits - 1;
-            if (m_bProbesDecide || MatchesAt(pData + at)) {
+            if (bDecided || MatchesAt(pData + at)) {
                 if constexpr (kCount)
                     ++nCount;
                 else
                     pOut[n++] = base + static_cast<int64_t>(at);
+            } else {
+                ++nFailed;
             }
         } while (bits != 0);
+        i += 64;
+        if (!bBoth && nFailed * FAILED_PROBE_SPACING > i - start + FAILED_PROBE_SLACK)
+            bBoth = m_nLength > 1 && m_nProbe1 != m_nProbe2;
     }
-#endif
     for (; i < to; ++i) {
         if (!MatchesAt(pData + i))
             continue;

@@ -4,14 +4,39 @@
 #include <cstdint>
 
 // Finds every start of a byte pattern (1 to 128 bytes) inside a buffer, exactly or with the
-// case of ASCII letters ignored. Each candidate start is first tested on two probe bytes of
-// the pattern, the rarest ones by a rough frequency guess, sixteen starts at a time; only the
-// survivors are compared in full.
+// case of ASCII letters ignored. Candidate starts are first tested on one or two probe bytes of
+// the pattern, the rarest ones by a rough frequency guess, as many at a time as the
+// processor's vectors hold; only the survivors are compared in full.
 class CByteFinder {
 public:
     static constexpr size_t MAX_LENGTH = 128;
 
-    CByteFinder(const unsigned char* pPattern, size_t nLength, bool bExact);
+    // The vector instructions used; Best() is the widest this processor has.
+    enum class Vectors { None, Sse2, Avx2, Avx512 };
+
+    // The two probe bytes of a pattern: a data byte passes a probe when (byte | fold) == want.
+    struct ProbeBytes {
+        unsigned char fold1;
+        unsigned char want1;
+        unsigned char fold2;
+        unsigned char want2;
+    };
+
+    // The vector loops over groups of 64 starts: the first group from `i` on (before `end`) in
+    // which some start passes both probes, or the first probe only; they answer the group's first
+    // start and its mask (bit b for start + b), or the start of the unfinished rest and mask 0.
+    struct GroupFinders {
+        size_t (*both)(const ProbeBytes& probes, const unsigned char* p1, const unsigned char* p2,
+                       size_t i, size_t end, uint64_t& bits) = nullptr;
+        size_t (*first)(const ProbeBytes& probes, const unsigned char* p1, size_t i, size_t end,
+                        uint64_t& bits) = nullptr;
+    };
+
+    [[nodiscard]] static bool Supports(Vectors level);
+    [[nodiscard]] static Vectors Best();
+
+    // A level that the processor lacks is taken as None.
+    CByteFinder(const unsigned char* pPattern, size_t nLength, bool bExact, Vectors level = Best());
 
     [[nodiscard]] size_t Length() const { return m_nLength; }
 
@@ -39,6 +64,8 @@ private:
     size_t m_nLength = 0;
     size_t m_nProbe1 = 0;
     size_t m_nProbe2 = 0;
+    ProbeBytes m_probes{};
+    GroupFinders m_finders;
     // The two probes cover the whole pattern (length 1 or 2): no full comparison needed.
     bool m_bProbesDecide = false;
 };

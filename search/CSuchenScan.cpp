@@ -18,7 +18,8 @@ namespace {
 
 // Bytes read at once: several blocks, so that the kernel is asked less often. Reads always
 // end where a block ends, so only the pattern's length less one byte is carried over.
-constexpr int64_t READ_SIZE = 1 << 20;
+constexpr int64_t READ_SIZE = 1 << 19;
+constexpr int64_t CARRY_ROOM = 128;
 constexpr size_t POSITION_BATCH = 1024;
 
 // The holes of a sparse file, found with SEEK_DATA and SEEK_HOLE as the scan moves on. A hole
@@ -111,10 +112,15 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
     auto segmentBegin = [&](int64_t k) { return k == 0 ? 0 : k * step + 2; };
 
     const int64_t capacity = std::clamp<int64_t>(file.Length() + 1, SCAN_BLOCK_SIZE, READ_SIZE);
-    const auto buffer =
-        std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(capacity));
-    int64_t base = 0; // file position of buffer[0]
-    int64_t have = 0; // bytes in the buffer
+    // The carried-over bytes go just before a 64-byte boundary, so that every read lands on
+    // one: the kernel copies faster to an aligned destination.
+    const auto memory = std::make_unique_for_overwrite<unsigned char[]>(
+        static_cast<size_t>(capacity + CARRY_ROOM + 64));
+    unsigned char* const area =
+        memory.get() + (64 - reinterpret_cast<uintptr_t>(memory.get()) % 64);
+    unsigned char* data = area + CARRY_ROOM; // holds the file from position base on
+    int64_t base = 0;
+    int64_t have = 0; // bytes at data
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
 
@@ -143,19 +149,17 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
         }
 
         if (base + have < need && !bEof && nReadError == 0) {
-            if (begin >= base + have) {
-                have = 0;
-            } else {
-                const int64_t keep = begin - base;
-                std::memmove(buffer.get(), buffer.get() + keep, static_cast<size_t>(have - keep));
-                have -= keep;
-            }
+            const int64_t carry = std::max<int64_t>(base + have - begin, 0);
+            unsigned char* const to = carry <= CARRY_ROOM ? area + CARRY_ROOM - carry : area;
+            std::memmove(to, data + (have - carry), static_cast<size_t>(carry));
+            data = to;
+            have = carry;
             base = begin;
             // Fill up to the end of the last block that fits.
             const int64_t last = (base + capacity - SCAN_BLOCK_SIZE) / step;
             const int64_t target = blockEnd(last) - base;
             while (have < target) {
-                const ssize_t got = ::pread(file.Fd(), buffer.get() + have,
+                const ssize_t got = ::pread(file.Fd(), data + have,
                                             static_cast<size_t>(target - have), base + have);
                 if (got > 0) {
                     have += got;
@@ -175,7 +179,6 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
         }
         const int64_t last = std::min(end, available - length + 1);
         if (last > begin) {
-            const unsigned char* data = buffer.get();
             size_t from = static_cast<size_t>(begin - base);
             const size_t to = static_cast<size_t>(last - base);
             if (bPositions) {
