@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CPyxwellApp;
+
+// The recent-file list of the "Datei" menu: full paths, the most recent first, kept in the
+// profile's section "Recent File List" under "File1", "File2", ...
+class CRecentFileList {
+public:
+    explicit CRecentFileList(size_t nSize) : m_nSize(nSize) {}
+
+    // Reads the entries from the profile; empty and missing keys are skipped.
+    void ReadList(const CPyxwellApp& app);
+    // Writes every slot, empty ones as empty values, so entries removed in this run do not
+    // come back at the next start.
+    void WriteList(CPyxwellApp& app) const;
+
+    // Puts `path` (a full path) in front; an entry for the same path moves there, and the
+    // oldest entry drops out when the list is full.
+    void Add(const std::string& path);
+    void Remove(size_t index);
+
+    [[nodiscard]] size_t GetSize() const { return m_nSize; }
+    [[nodiscard]] size_t Count() const { return m_arNames.size(); }
+    [[nodiscard]] const std::string& operator[](size_t index) const { return m_arNames[index]; }
+
+    // The name the menu shows: without the directory when the file lies in `curDir`, then
+    // shortened to `nMaxLength` characters.
+    [[nodiscard]] std::string GetDisplayName(size_t index, const std::string& curDir,
+                                             size_t nMaxLength) const;
+
+    // Shortens a path to at most `nMax` characters (UTF-8 characters, not bytes) by putting
+    // "..." in place of the directories after the root, keeping as many trailing
+    // directories as fit; the file name is always kept whole, alone if nothing else fits.
+    [[nodiscard]] static std::string AbbreviateName(const std::string& path, size_t nMax);
+    // `path` made absolute against the working directory, with "." and ".." resolved by
+    // name (links are not followed).
+    [[nodiscard]] static std::string FullPath(const std::string& path);
+
+private:
+    size_t m_nSize;
+    std::vector<std::string> m_arNames;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "frame/IFrameUi.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The program's message boxes and file dialogs: the program's title as caption, German
+// buttons, every file offered ("Alle Dateien (*)"), and a question before a file is
+// replaced.
+class CFrameUi : public IFrameUi {
+public:
+    // The window the boxes and dialogs belong to; none before the main window exists.
+    void SetParentWindow(QWidget* pParent) { m_pParent = pParent; }
+
+    void ShowMessage(const std::string& text) override;
+    Answer AskYesNoCancel(const std::string& text) override;
+    bool AskSaveAsPath(const std::string& proposed, std::string& chosen) override;
+    bool AskMarksPath(bool save, const std::string& proposed, std::string& chosen) override;
+    void ReportFileError(const CFileError& error) override;
+    bool AskOpenPath(std::string& chosen) override;
+
+private:
+    void Warn(const QString& text);
+    bool AskFile(bool save, bool mustExist, const QString& filters, const QString& suffix,
+                 const std::string& proposed, std::string& chosen);
+
+    QPointer<QWidget> m_pParent;
+};

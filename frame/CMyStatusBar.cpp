@@ -1,0 +1,88 @@
+#include "frame/CMyStatusBar.h"
+
+#include "app/CPyxwellApp.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+
+constexpr std::array<int, 3> PANE_WIDTHS = {100, 100, 40};
+
+bool OptionSet(const char* key) { return AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, key, 0) != 0; }
+
+QString BaseName(bool bHex) {
+    return bHex ? QStringLiteral("Hexadezimal") : QStringLiteral("Dezimal");
+}
+
+} // namespace
+
+CMyStatusBar::CMyStatusBar(QWidget* parent)
+    : QStatusBar(parent), m_pIdle(new QLabel(QStringLiteral("Bereit"), this)) {
+    setSizeGripEnabled(true);
+    // The idle text is a normal widget: a prompt shown with showMessage() covers it and it
+    // comes back when the prompt is cleared.
+    addWidget(m_pIdle, 1);
+    for (size_t i = 0; i < m_apPanes.size(); ++i) {
+        auto* label = new QLabel(QStringLiteral("0"), this);
+        label->setFixedWidth(PANE_WIDTHS[i]);
+        label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        label->setContentsMargins(2, 0, 2, 0);
+        label->installEventFilter(this);
+        addPermanentWidget(label);
+        m_apPanes[i] = label;
+    }
+}
+
+QLabel* CMyStatusBar::PaneLabel(Pane pane) const { return m_apPanes[static_cast<size_t>(pane) - 1]; }
+
+QString CMyStatusBar::PaneText(Pane pane) const { return PaneLabel(pane)->text(); }
+
+QString CMyStatusBar::IdleText() const { return m_pIdle->text(); }
+
+QString CMyStatusBar::FormatNumber(int64_t value, bool bHex) {
+    // Negative values show as their 64-bit two's complement in hexadecimal.
+    return bHex ? QString::number(static_cast<quint64>(value), 16).toUpper()
+                : QString::number(value);
+}
+
+void CMyStatusBar::SetPane(Pane pane, const QString& text) { PaneLabel(pane)->setText(text); }
+
+void CMyStatusBar::ShowPosition(int64_t pos) {
+    SetPane(PANE_POS, pos == -1 ? QString() : FormatNumber(pos, OptionSet(PROFILE_ADR_HEX)));
+}
+
+void CMyStatusBar::ShowLength(int64_t length) {
+    SetPane(PANE_LEN, length == -1 ? QString() : FormatNumber(length, OptionSet(PROFILE_HEX_LEN)));
+}
+
+void CMyStatusBar::ShowMarkCount(int64_t count) {
+    SetPane(PANE_MARKS, count == -1 ? QString() : QString::number(count));
+}
+
+QString CMyStatusBar::PaneToolTip(Pane pane) const {
+    switch (pane) {
+    case PANE_POS:
+        return QStringLiteral("Aktuelle Dateiposition (%1)").arg(BaseName(OptionSet(PROFILE_ADR_HEX)));
+    case PANE_LEN:
+        return QStringLiteral("Dateilänge in Byte (%1)").arg(BaseName(OptionSet(PROFILE_HEX_LEN)));
+    case PANE_MARKS:
+        return QStringLiteral("Anzahl der Markierungen");
+    }
+    return QString();
+}
+
+bool CMyStatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        for (size_t i = 0; i < m_apPanes.size(); ++i) {
+            if (watched != m_apPanes[i])
+                continue;
+            const auto* help = static_cast<QHelpEvent*>(event);
+            QToolTip::showText(help->globalPos(), PaneToolTip(static_cast<Pane>(i + 1)),
+                               m_apPanes[i]);
+            return true;
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
+}

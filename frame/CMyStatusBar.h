@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The status bar: the prompt pane ("Bereit" while idle) and three fixed panes with the file
+// position under the mouse, the file length and the number of marks. Position and length
+// follow the display options, read at every call.
+class CMyStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    // The number panes, by their place after the prompt pane.
+    enum Pane { PANE_POS = 1, PANE_LEN = 2, PANE_MARKS = 3 };
+
+    explicit CMyStatusBar(QWidget* parent = nullptr);
+
+    // -1 empties the pane.
+    void ShowPosition(int64_t pos);
+    void ShowLength(int64_t length);
+    void ShowMarkCount(int64_t count);
+
+    [[nodiscard]] QString PaneText(Pane pane) const;
+    // The tooltip as it would be shown now: it names the number base in use.
+    [[nodiscard]] QString PaneToolTip(Pane pane) const;
+    [[nodiscard]] QLabel* PaneLabel(Pane pane) const;
+    [[nodiscard]] QString IdleText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetPane(Pane pane, const QString& text);
+    static QString FormatNumber(int64_t value, bool bHex);
+
+    QLabel* m_pIdle;
+    std::array<QLabel*, 3> m_apPanes{};
+};
