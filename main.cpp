@@ -1,10 +1,26 @@
-#include "frame/CMainFrame.h"
+#include "app/CPyxwellApp.h"
+#include "frame/CAppStart.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    CMainFrame frame;
-    frame.show();
+    CPyxwellApp& app = AfxGetPyxApp();
+    app.SetProfilePath();
+    // Before any window: "--help" and "--version" answer without a display.
+    std::string message;
+    if (const std::optional<int> code = app.ParseCommandLine(argc, argv, message)) {
+        std::fputs(message.c_str(), stdout);
+        return *code;
+    }
+    // Qt sees the program name only: every argument is a file name of ours, even one that
+    // looks like one of Qt's own options.
+    int qtArgc = 1;
+    QApplication qapp(qtArgc, argv);
+    CAppStart start(app);
+    start.InitInstance();
     return QApplication::exec();
 }

@@ -10,7 +10,9 @@ namespace {
 
 const char* const SECTION_RECENT = "Recent File List";
 
-std::string EntryKey(size_t index) { return "File" + std::to_string(index + 1); }
+std::string EntryKey(size_t index) {
+    return "File" + std::to_string(index + 1);
+}
 
 // Characters, not bytes: continuation bytes of UTF-8 sequences are not counted.
 size_t CharCount(const std::string& text) {

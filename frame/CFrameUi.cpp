@@ -22,7 +22,9 @@ void CFrameUi::Warn(const QString& text) {
     box.exec();
 }
 
-void CFrameUi::ShowMessage(const std::string& text) { Warn(QString::fromStdString(text)); }
+void CFrameUi::ShowMessage(const std::string& text) {
+    Warn(QString::fromStdString(text));
+}
 
 void CFrameUi::ReportFileError(const CFileError& error) {
     Warn(QString::fromStdString(error.Text()));
@@ -46,7 +48,8 @@ IDocUi::Answer CFrameUi::AskYesNoCancel(const std::string& text) {
 
 bool CFrameUi::AskFile(bool save, bool mustExist, const QString& filters, const QString& suffix,
                        const std::string& proposed, std::string& chosen) {
-    QFileDialog dialog(m_pParent, save ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen"));
+    QFileDialog dialog(m_pParent,
+                       save ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen"));
     // Qt's own dialog, so that it speaks German whatever the desktop's dialogs would.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -74,6 +77,6 @@ bool CFrameUi::AskSaveAsPath(const std::string& proposed, std::string& chosen) {
 }
 
 bool CFrameUi::AskMarksPath(bool save, const std::string& proposed, std::string& chosen) {
-    return AskFile(save, false, FILTER_MARKS + QStringLiteral(";;") + FILTER_ALL, QStringLiteral("mrk"),
-                   proposed, chosen);
+    return AskFile(save, false, FILTER_MARKS + QStringLiteral(";;") + FILTER_ALL,
+                   QStringLiteral("mrk"), proposed, chosen);
 }

@@ -51,7 +51,8 @@ const std::vector<SMenu>& MenuLayout() {
         {"&Datei",
          {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_SUCHEN, 0, ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0,
           ID_APP_EXIT}},
-        {"&Ansicht", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
+        {"&Ansicht",
+         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
         {"Navigation", {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE}},
         {"Markieren",
          {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
@@ -63,16 +64,31 @@ const std::vector<SMenu>& MenuLayout() {
 
 const std::vector<int>& ToolBarLayout() {
     static const std::vector<int> buttons = {
-        ID_FILE_OPEN,      ID_FILE_SAVE_AS,   ID_PARAMETER,     0,
-        ID_DATEIANFANG,    ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE,
-        0,                 ID_MARK_ERSTE,     ID_MARK_VORHERIGE, ID_MARK_NAECHSTE,
-        ID_MARK_LETZTE,    ID_MARKIERUNG,     0,                ID_ZEIGE_POSITION,
-        0,                 ID_APP_ABOUT,
+        ID_FILE_OPEN,
+        ID_FILE_SAVE_AS,
+        ID_PARAMETER,
+        0,
+        ID_DATEIANFANG,
+        ID_VORHERIGE_SEITE,
+        ID_NAECHSTE_SEITE,
+        ID_DATEIENDE,
+        0,
+        ID_MARK_ERSTE,
+        ID_MARK_VORHERIGE,
+        ID_MARK_NAECHSTE,
+        ID_MARK_LETZTE,
+        ID_MARKIERUNG,
+        0,
+        ID_ZEIGE_POSITION,
+        0,
+        ID_APP_ABOUT,
     };
     return buttons;
 }
 
-QString Prompt(const char* string) { return QString::fromUtf8(string).section(u'\n', 0, 0); }
+QString Prompt(const char* string) {
+    return QString::fromUtf8(string).section(u'\n', 0, 0);
+}
 
 QString ToolTip(const char* string) {
     const QString text = QString::fromUtf8(string);
@@ -94,13 +110,14 @@ QString DecodePath(const std::string& path) {
 const std::vector<CMainFrame::SCommand>& CMainFrame::Commands() {
     using F = CMainFrame;
     static const std::vector<SCommand> commands = {
-        {ID_FILE_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet eine bestehende Datei.\nÖffnen", "Ctrl+O", "open",
-         &F::OnFileOpen, nullptr, nullptr},
+        {ID_FILE_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet eine bestehende Datei.\nÖffnen", "Ctrl+O",
+         "open", &F::OnFileOpen, nullptr, nullptr},
         {ID_FILE_SAVE_AS, "Speichern &unter...",
          "Speichert die aktuelle Datei unter neuem Namen.\nSpeichern unter", nullptr, "saveas",
          &F::OnFileSaveAs, &F::HasChanges, nullptr},
-        {ID_SUCHEN, "Suchen ...", "Suchen von Dateien mit einem bestimmten Dateiinhalt\nSuchen von Dateien",
-         nullptr, nullptr, &F::OnSuchen, nullptr, &F::IsSuchenShown},
+        {ID_SUCHEN, "Suchen ...",
+         "Suchen von Dateien mit einem bestimmten Dateiinhalt\nSuchen von Dateien", nullptr,
+         nullptr, &F::OnSuchen, nullptr, &F::IsSuchenShown},
         {ID_PARAMETER, "Parameter ...", "Parametereinstellung\nParametereinstellung", nullptr,
          "parameter", &F::OnParameter, nullptr, nullptr},
         {ID_APP_EXIT, "&Beenden",
@@ -134,16 +151,18 @@ const std::vector<CMainFrame::SCommand>& CMainFrame::Commands() {
         {ID_MARK_ALLE_ENTFERNEN, "Alle Markierungen entfernen",
          "Alle Markierungen entfernen\nAlle Markierungen entfernen", nullptr, nullptr,
          &F::OnMarkAlleEntfernen, &F::HasMarks, nullptr},
-        {ID_MARK_ERSTE, "Gehe zur ersten Markierung", "Zur ersten Markierung\nZur ersten Markierung",
-         nullptr, "markfirst", &F::OnMarkErste, &F::HasFirstMark, nullptr},
+        {ID_MARK_ERSTE, "Gehe zur ersten Markierung",
+         "Zur ersten Markierung\nZur ersten Markierung", nullptr, "markfirst", &F::OnMarkErste,
+         &F::HasFirstMark, nullptr},
         {ID_MARK_VORHERIGE, "Gehe zur vorhergehenden Markierung",
          "Zur vorhergehenden Markierung\nZur vorhergehenden Markierung", nullptr, "markprev",
          &F::OnMarkVorherige, &F::HasPrevMark, nullptr},
         {ID_MARK_NAECHSTE, "Gehe zur nächsten Markierung\tF3",
          "Zur nächsten Markierung\nZur nächsten Markierung (F3)", "F3", "marknext",
          &F::OnMarkNaechste, &F::HasNextMark, nullptr},
-        {ID_MARK_LETZTE, "Gehe zur letzten Markierung", "Zur letzten Markierung\nZur letzten Markierung",
-         nullptr, "marklast", &F::OnMarkLetzte, &F::HasLastMark, nullptr},
+        {ID_MARK_LETZTE, "Gehe zur letzten Markierung",
+         "Zur letzten Markierung\nZur letzten Markierung", nullptr, "marklast", &F::OnMarkLetzte,
+         &F::HasLastMark, nullptr},
         {ID_MARK_WEGSCHREIBEN, "Markierungen wegschreiben ...",
          "Alle Markierungen in eine Datei schreiben\nAlle Markierungen wegschreiben", nullptr,
          nullptr, &F::OnMarkWegschreiben, &F::HasMarks, nullptr},
@@ -202,13 +221,16 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
 
     m_doc.SetFrame(this);
     QCoreApplication::instance()->installEventFilter(this);
-    m_idleConnection = connect(QAbstractEventDispatcher::instance(),
-                               &QAbstractEventDispatcher::aboutToBlock, this,
-                               &CMainFrame::UpdateCommandUi);
+    m_idleConnection =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                &CMainFrame::UpdateCommandUi);
     UpdateCommandUi();
 }
 
 CMainFrame::~CMainFrame() {
+    // The window is hidden and its children destroyed after this body: the focus leaving the
+    // position field then must not reach a frame that is gone.
+    m_pDlgBar->SetPositionHandler(nullptr);
     disconnect(m_idleConnection);
     QCoreApplication::instance()->removeEventFilter(this);
     m_doc.SetFrame(nullptr);
@@ -225,19 +247,21 @@ void CMainFrame::CreateActions() {
         action->setIconVisibleInMenu(false);
         if (command.icon != nullptr) {
             QIcon icon;
-            const QString base = QStringLiteral(":/icons/%1").arg(QString::fromLatin1(command.icon));
+            const QString base =
+                QStringLiteral(":/icons/%1").arg(QString::fromLatin1(command.icon));
             icon.addFile(base + QStringLiteral(".png"), TOOLBAR_IMAGE_SIZE);
             icon.addFile(base + QStringLiteral("@2x.png"), TOOLBAR_IMAGE_SIZE * 2);
             action->setIcon(icon);
         }
         if (command.keys != nullptr) {
-            const QList<QKeySequence> keys = QKeySequence::listFromString(QString::fromLatin1(command.keys));
+            const QList<QKeySequence> keys =
+                QKeySequence::listFromString(QString::fromLatin1(command.keys));
             action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             const bool editing = command.id == ID_EDIT_COPY || command.id == ID_EDIT_CUT ||
                                  command.id == ID_EDIT_PASTE || command.id == ID_EDIT_UNDO;
             for (const QKeySequence& key : keys)
-                (editing ? m_editingKeys : m_commandKeys).push_back(Normalized(key[0]));
+                m_accelerators.push_back({Normalized(key[0]), command.id, editing});
         }
         const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -420,19 +444,33 @@ void CMainFrame::GoToMark(int64_t request) {
 
 // --- IDocFrame and IViewFrame -----------------------------------------------------------
 
-void CMainFrame::SetRange(int64_t first, int64_t length) { m_pDlgBar->SetRange(first, length); }
+void CMainFrame::SetRange(int64_t first, int64_t length) {
+    m_pDlgBar->SetRange(first, length);
+}
 
-void CMainFrame::SetPosition(int64_t pos) { m_pDlgBar->SetPosition(pos); }
+void CMainFrame::SetPosition(int64_t pos) {
+    m_pDlgBar->SetPosition(pos);
+}
 
-uint32_t CMainFrame::GetPageSize() { return m_pDlgBar->GetPageSize(); }
+uint32_t CMainFrame::GetPageSize() {
+    return m_pDlgBar->GetPageSize();
+}
 
-void CMainFrame::EnableSlider(bool enable) { m_pDlgBar->EnableSlider(enable); }
+void CMainFrame::EnableSlider(bool enable) {
+    m_pDlgBar->EnableSlider(enable);
+}
 
-void CMainFrame::ShowLength(int64_t length) { m_pStatusBar->ShowLength(length); }
+void CMainFrame::ShowLength(int64_t length) {
+    m_pStatusBar->ShowLength(length);
+}
 
-void CMainFrame::ShowMarkCount(int64_t count) { m_pStatusBar->ShowMarkCount(count); }
+void CMainFrame::ShowMarkCount(int64_t count) {
+    m_pStatusBar->ShowMarkCount(count);
+}
 
-bool CMainFrame::IsSearchBusy() { return false; }
+bool CMainFrame::IsSearchBusy() {
+    return false;
+}
 
 void CMainFrame::ShowPosition(int64_t pos) {
     m_pStatusBar->ShowPosition(pos);
@@ -480,22 +518,54 @@ bool CMainFrame::RunCommand(int id) {
     return true;
 }
 
-bool CMainFrame::HasChanges() const { return m_doc.HasChanges(); }
-bool CMainFrame::CanMoveFirst() const { return m_doc.CanMove(POS_FIRST); }
-bool CMainFrame::CanMoveLast() const { return m_doc.CanMove(POS_LAST); }
-bool CMainFrame::CanMoveNext() const { return m_doc.CanMove(POS_NEXT); }
-bool CMainFrame::CanMovePrev() const { return m_doc.CanMove(POS_PREV); }
-bool CMainFrame::IsFileOpen() const { return m_doc.IsOpen(); }
-bool CMainFrame::HasMarks() const { return m_doc.IsOpen() && m_doc.GetMarkCount() > 0; }
-bool CMainFrame::IsHexCellFocused() const { return false; }
-bool CMainFrame::HasFirstMark() const { return m_doc.FindMark(POS_FIRST, nullptr); }
-bool CMainFrame::HasPrevMark() const { return m_doc.FindMark(POS_PREV, nullptr); }
-bool CMainFrame::HasNextMark() const { return m_doc.FindMark(POS_NEXT, nullptr); }
-bool CMainFrame::HasLastMark() const { return m_doc.FindMark(POS_LAST, nullptr); }
-bool CMainFrame::IsToolBarShown() const { return !m_pToolBar->isHidden(); }
-bool CMainFrame::IsStatusBarShown() const { return !m_pStatusBar->isHidden(); }
-bool CMainFrame::IsAltDarstellungShown() const { return false; }
-bool CMainFrame::IsSuchenShown() const { return false; }
+bool CMainFrame::HasChanges() const {
+    return m_doc.HasChanges();
+}
+bool CMainFrame::CanMoveFirst() const {
+    return m_doc.CanMove(POS_FIRST);
+}
+bool CMainFrame::CanMoveLast() const {
+    return m_doc.CanMove(POS_LAST);
+}
+bool CMainFrame::CanMoveNext() const {
+    return m_doc.CanMove(POS_NEXT);
+}
+bool CMainFrame::CanMovePrev() const {
+    return m_doc.CanMove(POS_PREV);
+}
+bool CMainFrame::IsFileOpen() const {
+    return m_doc.IsOpen();
+}
+bool CMainFrame::HasMarks() const {
+    return m_doc.IsOpen() && m_doc.GetMarkCount() > 0;
+}
+bool CMainFrame::IsHexCellFocused() const {
+    return false;
+}
+bool CMainFrame::HasFirstMark() const {
+    return m_doc.FindMark(POS_FIRST, nullptr);
+}
+bool CMainFrame::HasPrevMark() const {
+    return m_doc.FindMark(POS_PREV, nullptr);
+}
+bool CMainFrame::HasNextMark() const {
+    return m_doc.FindMark(POS_NEXT, nullptr);
+}
+bool CMainFrame::HasLastMark() const {
+    return m_doc.FindMark(POS_LAST, nullptr);
+}
+bool CMainFrame::IsToolBarShown() const {
+    return !m_pToolBar->isHidden();
+}
+bool CMainFrame::IsStatusBarShown() const {
+    return !m_pStatusBar->isHidden();
+}
+bool CMainFrame::IsAltDarstellungShown() const {
+    return false;
+}
+bool CMainFrame::IsSuchenShown() const {
+    return false;
+}
 
 void CMainFrame::OnFileOpen() {
     std::string path;
@@ -503,7 +573,9 @@ void CMainFrame::OnFileOpen() {
         OpenDocumentFile(path);
 }
 
-void CMainFrame::OnFileSaveAs() { m_doc.OnFileSaveAs(); }
+void CMainFrame::OnFileSaveAs() {
+    m_doc.OnFileSaveAs();
+}
 
 void CMainFrame::OnOpenRecentFile(size_t index) {
     if (index >= m_recentFiles.Count())
@@ -511,8 +583,9 @@ void CMainFrame::OnOpenRecentFile(size_t index) {
     const std::string path = m_recentFiles[index];
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        m_ui.ShowMessage(
-            QStringLiteral("Die Datei %1 existiert nicht mehr.").arg(DecodePath(path)).toStdString());
+        m_ui.ShowMessage(QStringLiteral("Die Datei %1 existiert nicht mehr.")
+                             .arg(DecodePath(path))
+                             .toStdString());
         m_recentFiles.Remove(index);
         RebuildRecentMenu();
         return;
@@ -520,45 +593,75 @@ void CMainFrame::OnOpenRecentFile(size_t index) {
     OpenDocumentFile(path);
 }
 
-void CMainFrame::OnAppExit() { close(); }
+void CMainFrame::OnAppExit() {
+    close();
+}
 
-void CMainFrame::OnViewToolBar() { m_pToolBar->setVisible(m_pToolBar->isHidden()); }
+void CMainFrame::OnViewToolBar() {
+    m_pToolBar->setVisible(m_pToolBar->isHidden());
+}
 
-void CMainFrame::OnViewStatusBar() { m_pStatusBar->setVisible(m_pStatusBar->isHidden()); }
+void CMainFrame::OnViewStatusBar() {
+    m_pStatusBar->setVisible(m_pStatusBar->isHidden());
+}
 
 void CMainFrame::OnAppAbout() {}
 
-void CMainFrame::OnDateianfang() { MovePage(POS_FIRST, true); }
+void CMainFrame::OnDateianfang() {
+    MovePage(POS_FIRST, true);
+}
 
-void CMainFrame::OnDateiende() { MovePage(POS_LAST, true); }
+void CMainFrame::OnDateiende() {
+    MovePage(POS_LAST, true);
+}
 
-void CMainFrame::OnNaechsteSeite() { MovePage(POS_NEXT, true); }
+void CMainFrame::OnNaechsteSeite() {
+    MovePage(POS_NEXT, true);
+}
 
-void CMainFrame::OnVorherigeSeite() { MovePage(POS_PREV, true); }
+void CMainFrame::OnVorherigeSeite() {
+    MovePage(POS_PREV, true);
+}
 
 void CMainFrame::OnParameter() {}
 
-void CMainFrame::OnZeigePosition() { m_doc.UpdateAllViews(HINT_SHOW_POSITION); }
+void CMainFrame::OnZeigePosition() {
+    m_doc.UpdateAllViews(HINT_SHOW_POSITION);
+}
 
 void CMainFrame::OnAltDarstellung() {}
 
 void CMainFrame::OnMarkierung() {}
 
-void CMainFrame::OnMarkEinlesen() { m_doc.ImportMarks(); }
+void CMainFrame::OnMarkEinlesen() {
+    m_doc.ImportMarks();
+}
 
-void CMainFrame::OnMarkWegschreiben() { m_doc.ExportMarks(); }
+void CMainFrame::OnMarkWegschreiben() {
+    m_doc.ExportMarks();
+}
 
-void CMainFrame::OnMarkAlleEntfernen() { m_doc.RemoveAllMarks(); }
+void CMainFrame::OnMarkAlleEntfernen() {
+    m_doc.RemoveAllMarks();
+}
 
 void CMainFrame::OnSuchen() {}
 
-void CMainFrame::OnMarkErste() { GoToMark(POS_FIRST); }
+void CMainFrame::OnMarkErste() {
+    GoToMark(POS_FIRST);
+}
 
-void CMainFrame::OnMarkVorherige() { GoToMark(POS_PREV); }
+void CMainFrame::OnMarkVorherige() {
+    GoToMark(POS_PREV);
+}
 
-void CMainFrame::OnMarkNaechste() { GoToMark(POS_NEXT); }
+void CMainFrame::OnMarkNaechste() {
+    GoToMark(POS_NEXT);
+}
 
-void CMainFrame::OnMarkLetzte() { GoToMark(POS_LAST); }
+void CMainFrame::OnMarkLetzte() {
+    GoToMark(POS_LAST);
+}
 
 // --- Window events ----------------------------------------------------------------------
 
@@ -598,12 +701,11 @@ void CMainFrame::OpenDroppedFiles(const QStringList& paths) {
         OpenDocumentFile(QFile::encodeName(path).toStdString());
 }
 
-CMainFrame::KeyKind CMainFrame::AcceleratorKind(QKeyCombination key) const {
-    if (std::find(m_editingKeys.begin(), m_editingKeys.end(), key) != m_editingKeys.end())
-        return KeyKind::Editing;
-    if (std::find(m_commandKeys.begin(), m_commandKeys.end(), key) != m_commandKeys.end())
-        return KeyKind::Command;
-    return KeyKind::None;
+const CMainFrame::SAccelerator* CMainFrame::FindAccelerator(QKeyCombination key) const {
+    const auto it =
+        std::find_if(m_accelerators.begin(), m_accelerators.end(),
+                     [key](const SAccelerator& accelerator) { return accelerator.key == key; });
+    return it == m_accelerators.end() ? nullptr : &*it;
 }
 
 bool CMainFrame::IsPositionBarField(const QObject* object) const {
@@ -617,15 +719,21 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         if (widget == nullptr || widget->window() != this)
             return QMainWindow::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        const KeyKind kind = AcceleratorKind(Normalized(key->keyCombination()));
+        const SAccelerator* accelerator = FindAccelerator(Normalized(key->keyCombination()));
         // The position bar's fields are ordinary text fields: copying and pasting there
         // works as everywhere else.
-        if (kind == KeyKind::None || (kind == KeyKind::Editing && IsPositionBarField(widget)))
+        if (accelerator == nullptr || (accelerator->editing && IsPositionBarField(widget)))
             return QMainWindow::eventFilter(watched, event);
         // An accelerator key never reaches a field. Left unaccepted, the override hands the
-        // key to the window's shortcuts; a key press that still arrives belongs to a
-        // command that is disabled now, and is dropped.
-        event->ignore();
+        // key to the window's shortcuts. A key press still arrives when the command's action
+        // was disabled at the last idle pass: its rule is asked again now, and the key is
+        // taken whatever it answers.
+        if (type == QEvent::ShortcutOverride) {
+            event->ignore();
+            return true;
+        }
+        event->accept(); // taken here, not passed on to the field's parents
+        RunCommand(accelerator->id);
         return true;
     }
     if (type == QEvent::StatusTip && watched->parent() == m_pToolBar)

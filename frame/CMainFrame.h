@@ -111,8 +111,12 @@ private:
     static const std::vector<SCommand>& Commands();
     static const SCommand* FindCommand(int id);
 
-    // What an accelerator key is, for the fields that see it first.
-    enum class KeyKind { None, Command, Editing };
+    // A key of the accelerator table and its command.
+    struct SAccelerator {
+        QKeyCombination key;
+        int id;
+        bool editing; // a clipboard or undo key
+    };
 
     void CreateActions();
     void CreateMenus();
@@ -122,7 +126,7 @@ private:
     void UpdateTitle();
     void RebuildRecentMenu();
     [[nodiscard]] bool IsEnabled(const SCommand& command) const;
-    [[nodiscard]] KeyKind AcceleratorKind(QKeyCombination key) const;
+    [[nodiscard]] const SAccelerator* FindAccelerator(QKeyCombination key) const;
     [[nodiscard]] bool IsPositionBarField(const QObject* object) const;
     void OpenDroppedFiles(const QStringList& paths);
 
@@ -188,7 +192,6 @@ private:
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     CRecentFileList m_recentFiles{RECENT_FILES};
-    std::vector<QKeyCombination> m_commandKeys;
-    std::vector<QKeyCombination> m_editingKeys;
+    std::vector<SAccelerator> m_accelerators;
     QMetaObject::Connection m_idleConnection;
 };

@@ -37,8 +37,11 @@ int64_t ParseSaturated(const QString& text, int64_t lo, int64_t hi) {
 // Dialog units of the bar's layout in pixels of its font, as dialog templates measure them:
 // a quarter of the average character width across, an eighth of the character height down.
 int DialogX(const QFontMetrics& fm, int units) {
-    const int average =
-        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int average = (fm.horizontalAdvance(QStringLiteral(
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                             26 +
+                         1) /
+                        2;
     return units * average / 4;
 }
 
@@ -80,7 +83,9 @@ CMyDlgBar1::CMyDlgBar1(QWidget* parent)
     m_pPosition->installEventFilter(this);
 }
 
-CMyDlgBar1::~CMyDlgBar1() { m_pPosition->removeEventFilter(this); }
+CMyDlgBar1::~CMyDlgBar1() {
+    m_pPosition->removeEventFilter(this);
+}
 
 void CMyDlgBar1::InitPageSizeOption() {
     m_pUsePageSize->setChecked(false);
@@ -127,7 +132,9 @@ uint32_t CMyDlgBar1::GetPageSize() const {
     return static_cast<uint32_t>(ParseInt32(m_pPageSize->text()));
 }
 
-void CMyDlgBar1::EnableSlider(bool enable) { m_pSlider->setEnabled(enable); }
+void CMyDlgBar1::EnableSlider(bool enable) {
+    m_pSlider->setEnabled(enable);
+}
 
 int64_t CMyDlgBar1::ParseInt64(const QString& text) {
     return ParseSaturated(text, std::numeric_limits<int64_t>::min(),

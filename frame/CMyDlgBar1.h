@@ -23,7 +23,9 @@ public:
 
     // The main window's request handler: moves the document to the position before it
     // returns.
-    void SetPositionHandler(std::function<void(int64_t)> handler) { m_onPosition = std::move(handler); }
+    void SetPositionHandler(std::function<void(int64_t)> handler) {
+        m_onPosition = std::move(handler);
+    }
 
     void SetRange(int64_t first, int64_t length);
     // Moves the slider to the value of `pos` and shows `pos` in the position field.

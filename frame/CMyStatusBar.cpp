@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::array<int, 3> PANE_WIDTHS = {100, 100, 40};
 
-bool OptionSet(const char* key) { return AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, key, 0) != 0; }
+bool OptionSet(const char* key) {
+    return AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, key, 0) != 0;
+}
 
 QString BaseName(bool bHex) {
     return bHex ? QStringLiteral("Hexadezimal") : QStringLiteral("Dezimal");
@@ -35,11 +37,17 @@ CMyStatusBar::CMyStatusBar(QWidget* parent)
     }
 }
 
-QLabel* CMyStatusBar::PaneLabel(Pane pane) const { return m_apPanes[static_cast<size_t>(pane) - 1]; }
+QLabel* CMyStatusBar::PaneLabel(Pane pane) const {
+    return m_apPanes[static_cast<size_t>(pane) - 1];
+}
 
-QString CMyStatusBar::PaneText(Pane pane) const { return PaneLabel(pane)->text(); }
+QString CMyStatusBar::PaneText(Pane pane) const {
+    return PaneLabel(pane)->text();
+}
 
-QString CMyStatusBar::IdleText() const { return m_pIdle->text(); }
+QString CMyStatusBar::IdleText() const {
+    return m_pIdle->text();
+}
 
 QString CMyStatusBar::FormatNumber(int64_t value, bool bHex) {
     // Negative values show as their 64-bit two's complement in hexadecimal.
@@ -47,7 +55,9 @@ QString CMyStatusBar::FormatNumber(int64_t value, bool bHex) {
                 : QString::number(value);
 }
 
-void CMyStatusBar::SetPane(Pane pane, const QString& text) { PaneLabel(pane)->setText(text); }
+void CMyStatusBar::SetPane(Pane pane, const QString& text) {
+    PaneLabel(pane)->setText(text);
+}
 
 void CMyStatusBar::ShowPosition(int64_t pos) {
     SetPane(PANE_POS, pos == -1 ? QString() : FormatNumber(pos, OptionSet(PROFILE_ADR_HEX)));
@@ -64,7 +74,8 @@ void CMyStatusBar::ShowMarkCount(int64_t count) {
 QString CMyStatusBar::PaneToolTip(Pane pane) const {
     switch (pane) {
     case PANE_POS:
-        return QStringLiteral("Aktuelle Dateiposition (%1)").arg(BaseName(OptionSet(PROFILE_ADR_HEX)));
+        return QStringLiteral("Aktuelle Dateiposition (%1)")
+            .arg(BaseName(OptionSet(PROFILE_ADR_HEX)));
     case PANE_LEN:
         return QStringLiteral("Dateilänge in Byte (%1)").arg(BaseName(OptionSet(PROFILE_HEX_LEN)));
     case PANE_MARKS:

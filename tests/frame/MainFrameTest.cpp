@@ -1,14 +1,623 @@
+#include "app/CPyxwellApp.h"
+#include "doc/CPyxwellDoc.h"
+#include "doc/Hints.h"
 #include "frame/CMainFrame.h"
+#include "frame/CMyDlgBar1.h"
+#include "frame/CMyStatusBar.h"
+#include "frame/CommandIds.h"
+#include "tests/frame/CFakeUi.h"
+#include "tests/frame/CStandInView.h"
+#include "tests/support/TempDir.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
-TEST(MainFrame, OpensAndClosesWithTheUntitledTitle) {
-    CMainFrame frame;
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Unbenannt - Pyxwell"));
-    EXPECT_TRUE(frame.close());
-    EXPECT_FALSE(frame.isVisible());
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace {
+
+// Lets the event loop go idle once, which is when the commands' rules are evaluated.
+void Idle() {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
 }
+
+constexpr uint32_t PAGE = 256;
+
+const std::vector<int> ALL_COMMANDS = {
+    ID_FILE_OPEN,       ID_FILE_SAVE_AS,      ID_SUCHEN,
+    ID_PARAMETER,       ID_APP_EXIT,          ID_VIEW_TOOLBAR,
+    ID_VIEW_STATUS_BAR, ID_ZEIGE_POSITION,    ID_ALT_DARSTELLUNG,
+    ID_DATEIANFANG,     ID_VORHERIGE_SEITE,   ID_NAECHSTE_SEITE,
+    ID_DATEIENDE,       ID_MARKIERUNG,        ID_MARK_ALLE_ENTFERNEN,
+    ID_MARK_ERSTE,      ID_MARK_VORHERIGE,    ID_MARK_NAECHSTE,
+    ID_MARK_LETZTE,     ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN,
+    ID_APP_ABOUT,       ID_EDIT_COPY,         ID_EDIT_CUT,
+    ID_EDIT_PASTE,      ID_EDIT_UNDO,         ID_NEXT_PANE,
+    ID_PREV_PANE,
+};
+
+// Commands that no state of the document disables.
+const std::set<int> ALWAYS = {ID_FILE_OPEN,       ID_SUCHEN,       ID_PARAMETER,
+                              ID_APP_EXIT,        ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
+                              ID_ALT_DARSTELLUNG, ID_APP_ABOUT};
+
+// A main window on a document with a stand-in view of 256 bytes per page, and a profile of
+// its own in a temporary directory.
+class MainFrameTest : public ::testing::Test {
+protected:
+    MainFrameTest() {
+        AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini"));
+        m_doc.SetUi(&m_ui);
+        m_doc.SetApp(&AfxGetPyxApp());
+        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui);
+    }
+    ~MainFrameTest() override {
+        m_pFrame.reset();
+        AfxGetPyxApp().SetProfileName(std::string());
+    }
+
+    CMainFrame& Frame() { return *m_pFrame; }
+    CMyDlgBar1& Bar() { return *m_pFrame->PositionBar(); }
+    CMyStatusBar& Status() { return *m_pFrame->StatusBar(); }
+
+    void ShowActive() {
+        m_pFrame->show();
+        m_pFrame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+    }
+    std::string Open(const std::string& name, size_t length) {
+        const std::string path = m_dir.Write(name, Pattern(length));
+        EXPECT_TRUE(m_pFrame->OpenDocumentFile(path));
+        return path;
+    }
+    [[nodiscard]] bool Enabled(int id) { return m_pFrame->Action(id)->isEnabled(); }
+    // Types `text` into the position field and leaves it.
+    void TypePosition(const QString& text) {
+        Bar().PositionField()->setFocus();
+        Bar().PositionField()->setText(text);
+        Bar().PageSizeOption()->setFocus();
+    }
+
+    TempDir m_dir;
+    CFakeUi m_ui;
+    CPyxwellDoc m_doc;
+    CStandInView m_view{m_doc, PAGE};
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+struct EnablingCase {
+    const char* name;
+    std::function<void(CPyxwellDoc&, CMainFrame&)> setup;
+    std::set<int> enabled; // besides the ALWAYS ones
+};
+
+TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
+    auto atPosition = [](int64_t pos) {
+        return [pos](CPyxwellDoc&, CMainFrame& frame) { frame.OnDateiPosition(pos); };
+    };
+    auto marked = [](std::function<void(CPyxwellDoc&, CMainFrame&)> move) {
+        return [move](CPyxwellDoc& doc, CMainFrame& frame) {
+            doc.SetMark(100, true);
+            doc.SetMark(700, true);
+            move(doc, frame);
+        };
+    };
+    const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN};
+    auto with = [&open](std::initializer_list<int> ids) {
+        std::set<int> all = open;
+        all.insert(ids);
+        return all;
+    };
+    const std::vector<EnablingCase> cases = {
+        {"no file", [](CPyxwellDoc& doc, CMainFrame&) { doc.DeleteContents(); }, {}},
+        {"start", atPosition(0), with({ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+        {"middle", atPosition(512),
+         with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+        {"end", atPosition(1000 - PAGE), with({ID_DATEIANFANG, ID_VORHERIGE_SEITE})},
+        {"changed", [](CPyxwellDoc& doc, CMainFrame&) { doc.SetByte(3, 0x41); },
+         with({ID_FILE_SAVE_AS, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+        {"marks, start", marked(atPosition(0)),
+         with({ID_NAECHSTE_SEITE, ID_DATEIENDE, ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN,
+               ID_MARK_ERSTE, ID_MARK_NAECHSTE, ID_MARK_LETZTE})},
+        {"marks, middle", marked(atPosition(512)),
+         with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE,
+               ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
+               ID_MARK_NAECHSTE, ID_MARK_LETZTE})},
+        {"marks, end", marked(atPosition(1000 - PAGE)),
+         with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN,
+               ID_MARK_ERSTE, ID_MARK_VORHERIGE, ID_MARK_LETZTE})},
+        {"focus in the position field",
+         [](CPyxwellDoc&, CMainFrame& frame) { frame.PositionBar()->PositionField()->setFocus(); },
+         with({ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+    };
+    ShowActive();
+    for (const EnablingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(std::string(c.name) + ".bin", 1000);
+        c.setup(m_doc, Frame());
+        Idle();
+        for (int id : ALL_COMMANDS) {
+            const bool expected = ALWAYS.contains(id) || c.enabled.contains(id);
+            EXPECT_EQ(Enabled(id), expected) << "command " << id;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, ADisabledCommandDoesNotRunAndItsKeyNeverReachesAField) {
+    ShowActive();
+    Open("a.bin", 1000);
+    Idle();
+    ASSERT_FALSE(Enabled(ID_DATEIANFANG));
+    // Enabled a moment ago by the idle pass, disabled by the time it runs.
+    Frame().OnDateiPosition(512);
+    Frame().Action(ID_DATEIENDE)->setEnabled(true);
+    Frame().OnDateiPosition(1000 - PAGE);
+    EXPECT_FALSE(Frame().RunCommand(ID_DATEIENDE));
+    EXPECT_FALSE(Frame().Action(ID_DATEIENDE)->isEnabled());
+
+    // Home at the start of the file: the command is disabled and the field keeps its caret.
+    Frame().OnDateiPosition(0);
+    Idle();
+    QLineEdit* field = Bar().PositionField();
+    field->setFocus();
+    field->setText(QStringLiteral("123"));
+    field->setCursorPosition(3);
+    const size_t hints = m_view.m_hints.size();
+    QTest::keyClick(field, Qt::Key_Home);
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_EQ(m_view.m_hints.size(), hints);
+    EXPECT_EQ(m_doc.m_nPageStart, 0);
+}
+
+TEST_F(MainFrameTest, PageKeysMoveThroughTheFileFromAnyField) {
+    ShowActive();
+    Open("a.bin", 1000);
+    Idle();
+    QLineEdit* field = Bar().PositionField();
+    const std::vector<std::tuple<Qt::Key, int64_t>> steps = {
+        {Qt::Key_PageDown, 256}, {Qt::Key_PageDown, 512}, {Qt::Key_End, 744},
+        {Qt::Key_PageUp, 488},   {Qt::Key_Home, 0},
+    };
+    for (const auto& [key, start] : steps) {
+        field->setFocus();
+        m_view.m_hints.clear();
+        QTest::keyClick(field, key);
+        EXPECT_EQ(m_doc.m_nPageStart, start) << "key " << key;
+        EXPECT_EQ(field->text(), QString::number(start));
+        EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_PAGE_LOADED});
+        Idle();
+    }
+}
+
+TEST_F(MainFrameTest, ToolbarButtonsRunTheirCommands) {
+    ShowActive();
+    Open("a.bin", 1000);
+    m_doc.SetMark(100, true);
+    m_doc.SetMark(700, true);
+    const std::vector<std::tuple<int, int64_t>> clicks = {
+        {ID_NAECHSTE_SEITE, 256}, {ID_DATEIENDE, 744},       {ID_MARK_VORHERIGE, 700},
+        {ID_MARK_ERSTE, 100},     {ID_MARK_NAECHSTE, 700},   {ID_DATEIANFANG, 0},
+        {ID_MARK_LETZTE, 700},    {ID_VORHERIGE_SEITE, 444},
+    };
+    for (const auto& [id, start] : clicks) {
+        Idle();
+        QWidget* button = Frame().ToolBar()->widgetForAction(Frame().Action(id));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(m_doc.m_nPageStart, start) << "command " << id;
+        EXPECT_EQ(Bar().PositionField()->text(), QString::number(start));
+    }
+}
+
+TEST_F(MainFrameTest, MarkCommands) {
+    ShowActive();
+    Open("a.bin", 1000);
+    m_doc.SetMark(300, true);
+    m_doc.SetMark(600, true);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("2"));
+
+    QTest::keyClick(Bar().PositionField(), Qt::Key_F3);
+    EXPECT_EQ(m_doc.m_nPageStart, 300);
+    QTest::keyClick(Bar().PositionField(), Qt::Key_F3);
+    EXPECT_EQ(m_doc.m_nPageStart, 600);
+
+    m_ui.m_strMarksPath = m_dir.File("a.mrk");
+    EXPECT_TRUE(Frame().RunCommand(ID_MARK_WEGSCHREIBEN));
+    EXPECT_EQ(ReadAll(m_ui.m_strMarksPath).size(), 16u);
+
+    m_view.m_hints.clear();
+    EXPECT_TRUE(Frame().RunCommand(ID_MARK_ALLE_ENTFERNEN));
+    EXPECT_EQ(m_doc.GetMarkCount(), 0);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("0"));
+    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_MARKS_CHANGED});
+    EXPECT_FALSE(Frame().RunCommand(ID_MARK_ERSTE));
+
+    EXPECT_TRUE(Frame().RunCommand(ID_MARK_EINLESEN));
+    EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{300, 600}));
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("2"));
+
+    m_view.m_hints.clear();
+    EXPECT_TRUE(Frame().RunCommand(ID_ZEIGE_POSITION));
+    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_SHOW_POSITION});
+}
+
+TEST_F(MainFrameTest, SliderSpansTheFile) {
+    struct Row {
+        size_t length;
+        int sliderMax;
+        int step;
+        int slider;    // moved to by the user
+        int64_t sent;  // the position the bar shows and asks for
+        int64_t start; // where the document's page then starts
+    };
+    const std::vector<Row> rows = {
+        {1000, 1000, 100, 437, 437, 437},
+        {100000, 32000, 3200, 1, 3, 3},
+        {100000, 32000, 3200, 32000, 100000, 99999},
+        {5, 5, 0, 3, 3, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.length);
+        Open(std::to_string(row.length) + "-" + std::to_string(row.slider) + ".bin", row.length);
+        QSlider* slider = Bar().Slider();
+        EXPECT_EQ(slider->minimum(), 0);
+        EXPECT_EQ(slider->maximum(), row.sliderMax);
+        EXPECT_EQ(slider->tickInterval(), row.step);
+        EXPECT_EQ(slider->pageStep(), row.step);
+        slider->setValue(row.slider);
+        EXPECT_EQ(Bar().PositionField()->text(), QString::number(row.sent));
+        EXPECT_EQ(m_doc.m_nPageStart, row.start);
+    }
+    // A page start sets the slider to the value that stands for it.
+    Open("big.bin", 100000);
+    Frame().SetPosition(50000);
+    EXPECT_EQ(Bar().Slider()->value(), 16000);
+}
+
+TEST_F(MainFrameTest, SliderAsksAgainAfterThePageMovedByOtherMeans) {
+    ShowActive();
+    Open("a.bin", 100000);
+    QSlider* slider = Bar().Slider();
+    slider->setValue(600);
+    ASSERT_EQ(m_doc.m_nPageStart, 1875);
+    // Moved by a command: the slider follows to the page's value.
+    ASSERT_TRUE(Frame().RunCommand(ID_DATEIANFANG));
+    ASSERT_EQ(slider->value(), 0);
+    // Back to the value it was dragged to before: the page follows again.
+    slider->setValue(600);
+    EXPECT_EQ(m_doc.m_nPageStart, 1875);
+    // A step with the arrow key is a move of its own.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(m_doc.m_nPageStart, 1878);
+}
+
+TEST_F(MainFrameTest, TypedPositions) {
+    struct Row {
+        const char* typed;
+        QString shown;
+        int64_t start;
+        size_t errors;
+    };
+    const std::vector<Row> rows = {
+        {"2000", QStringLiteral("999"), 999, 0},
+        {"1000", QStringLiteral("1000"), 999, 0},
+        {"abc", QStringLiteral("0"), 0, 0},
+        {"  +12abc", QStringLiteral("12"), 12, 0},
+        {"99999999999999999999", QStringLiteral("999"), 999, 0},
+        // Before the start: the file error is reported and the bar shows the page again.
+        {"-5", QStringLiteral("999"), 999, 1},
+    };
+    ShowActive();
+    Open("a.bin", 1000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        TypePosition(QString::fromLatin1(row.typed));
+        EXPECT_EQ(Bar().PositionField()->text(), row.shown);
+        EXPECT_EQ(m_doc.m_nPageStart, row.start);
+        EXPECT_EQ(m_ui.m_errors.size(), row.errors);
+    }
+    // Leaving the field unchanged asks for its position again.
+    m_view.m_hints.clear();
+    TypePosition(Bar().PositionField()->text());
+    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_PAGE_LOADED});
+    // Return applies it too.
+    Bar().PositionField()->setFocus();
+    Bar().PositionField()->setText(QStringLiteral("40"));
+    QTest::keyClick(Bar().PositionField(), Qt::Key_Return);
+    EXPECT_EQ(m_doc.m_nPageStart, 40);
+}
+
+TEST_F(MainFrameTest, TypedPositionWithoutAFileOrWithAnEmptyOneIsTheStart) {
+    ShowActive();
+    m_doc.OnNewDocument();
+    TypePosition(QStringLiteral("50"));
+    EXPECT_EQ(Bar().PositionField()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(m_doc.IsOpen());
+
+    Open("empty.bin", 0);
+    TypePosition(QStringLiteral("5"));
+    EXPECT_EQ(Bar().PositionField()->text(), QStringLiteral("0"));
+    EXPECT_EQ(m_doc.m_nPageStart, 0);
+    EXPECT_TRUE(m_ui.m_errors.empty());
+}
+
+TEST_F(MainFrameTest, PageSizeOfTheBar) {
+    ShowActive();
+    Open("a.bin", 1000);
+    QCheckBox* option = Bar().PageSizeOption();
+    QLineEdit* size = Bar().PageSizeField();
+    EXPECT_FALSE(option->isChecked());
+    EXPECT_FALSE(size->isEnabled());
+    size->setText(QStringLiteral("100"));
+    EXPECT_EQ(Frame().GetPageSize(), 0xFFFFFFFFu);
+    QTest::mouseClick(option, Qt::LeftButton);
+    EXPECT_TRUE(size->isEnabled());
+    const std::vector<std::tuple<QString, uint32_t>> rows = {
+        {QString(), 0u},
+        {QStringLiteral("-1"), 0xFFFFFFFFu},
+        {QStringLiteral("x"), 0u},
+        {QStringLiteral("99999999999"), 0x7FFFFFFFu},
+        {QStringLiteral("100"), 100u},
+    };
+    for (const auto& [text, expected] : rows) {
+        size->setText(text);
+        EXPECT_EQ(Frame().GetPageSize(), expected) << text.toStdString();
+    }
+    ASSERT_TRUE(Frame().RunCommand(ID_NAECHSTE_SEITE));
+    EXPECT_EQ(m_doc.m_nPageStart, 100);
+}
+
+TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
+    CPyxwellApp& app = AfxGetPyxApp();
+    EXPECT_EQ(Status().IdleText(), QStringLiteral("Bereit"));
+    for (auto pane : {CMyStatusBar::PANE_POS, CMyStatusBar::PANE_LEN, CMyStatusBar::PANE_MARKS})
+        EXPECT_EQ(Status().PaneText(pane), QStringLiteral("0"));
+    EXPECT_EQ(Status().PaneLabel(CMyStatusBar::PANE_POS)->width(), 100);
+    EXPECT_EQ(Status().PaneLabel(CMyStatusBar::PANE_LEN)->width(), 100);
+    EXPECT_EQ(Status().PaneLabel(CMyStatusBar::PANE_MARKS)->width(), 40);
+
+    struct Row {
+        int hex;
+        int64_t pos;
+        QString posText;
+        int64_t length;
+        QString lengthText;
+        QString posTip;
+        QString lengthTip;
+    };
+    const std::vector<Row> rows = {
+        {1, 255, QStringLiteral("FF"), 4294967296LL, QStringLiteral("100000000"),
+         QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"),
+         QStringLiteral("Dateilänge in Byte (Hexadezimal)")},
+        {0, 255, QStringLiteral("255"), 4294967296LL, QStringLiteral("4294967296"),
+         QStringLiteral("Aktuelle Dateiposition (Dezimal)"),
+         QStringLiteral("Dateilänge in Byte (Dezimal)")},
+        {1, -1, QString(), -1, QString(), QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"),
+         QStringLiteral("Dateilänge in Byte (Hexadezimal)")},
+        {1, -2, QStringLiteral("FFFFFFFFFFFFFFFE"), 0, QStringLiteral("0"),
+         QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"),
+         QStringLiteral("Dateilänge in Byte (Hexadezimal)")},
+        {0, -2, QStringLiteral("-2"), 0, QStringLiteral("0"),
+         QStringLiteral("Aktuelle Dateiposition (Dezimal)"),
+         QStringLiteral("Dateilänge in Byte (Dezimal)")},
+    };
+    for (const Row& row : rows) {
+        app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, row.hex);
+        app.WriteProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, row.hex);
+        Frame().ShowPosition(row.pos);
+        Frame().ShowLength(row.length);
+        EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), row.posText);
+        EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), row.lengthText);
+        EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_POS), row.posTip);
+        EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_LEN), row.lengthTip);
+    }
+    // The tooltip names the base of the option as it is now, before the pane shows again.
+    app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 1);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), QStringLiteral("-2"));
+    EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_POS),
+              QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"));
+    EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_MARKS),
+              QStringLiteral("Anzahl der Markierungen"));
+    Frame().ShowMarkCount(-1);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QString());
+}
+
+TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
+    QStringList menus;
+    for (QAction* menu : Frame().menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Ansicht"),
+                                  QStringLiteral("Navigation"), QStringLiteral("Markieren"),
+                                  QStringLiteral("&?")}));
+    QStringList file;
+    for (QAction* item : Frame().menuBar()->actions().constFirst()->menu()->actions())
+        file << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(file, (QStringList{QStringLiteral("Ö&ffnen...\tStrg+O"),
+                                 QStringLiteral("Speichern &unter..."), QStringLiteral("-"),
+                                 QStringLiteral("Suchen ..."), QStringLiteral("-"),
+                                 QStringLiteral("Parameter ..."), QStringLiteral("-"),
+                                 QStringLiteral("Letzte Datei"), QStringLiteral("-"),
+                                 QStringLiteral("&Beenden")}));
+    EXPECT_EQ(Frame().Action(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(Frame().Action(ID_DATEIANFANG)->shortcut(), QKeySequence(Qt::Key_Home));
+
+    std::vector<int> buttons;
+    for (QAction* action : Frame().ToolBar()->actions()) {
+        int id = 0;
+        for (int candidate : ALL_COMMANDS)
+            if (Frame().Action(candidate) == action)
+                id = candidate;
+        buttons.push_back(id);
+    }
+    EXPECT_EQ(buttons,
+              (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_PARAMETER, 0, ID_DATEIANFANG,
+                                ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE, 0,
+                                ID_MARK_ERSTE, ID_MARK_VORHERIGE, ID_MARK_NAECHSTE, ID_MARK_LETZTE,
+                                ID_MARKIERUNG, 0, ID_ZEIGE_POSITION, 0, ID_APP_ABOUT}));
+
+    ShowActive();
+    QAction* next = Frame().Action(ID_MARK_NAECHSTE);
+    EXPECT_EQ(next->toolTip(), QStringLiteral("Zur nächsten Markierung (F3)"));
+    next->showStatusText(Frame().menuBar());
+    EXPECT_EQ(Status().currentMessage(), QStringLiteral("Zur nächsten Markierung"));
+    QAction().showStatusText(Frame().menuBar());
+    EXPECT_EQ(Status().currentMessage(), QString());
+}
+
+TEST_F(MainFrameTest, ToolbarAndStatusBarCanBeHidden) {
+    ShowActive();
+    for (auto [id, bar] : {std::pair<int, QWidget*>{ID_VIEW_TOOLBAR, Frame().ToolBar()},
+                           std::pair<int, QWidget*>{ID_VIEW_STATUS_BAR, Frame().StatusBar()}}) {
+        Idle();
+        EXPECT_TRUE(Frame().Action(id)->isChecked());
+        Frame().Action(id)->trigger();
+        EXPECT_FALSE(bar->isVisible());
+        Idle();
+        EXPECT_FALSE(Frame().Action(id)->isChecked());
+        Frame().Action(id)->trigger();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(Frame().Action(id)->isChecked());
+    }
+}
+
+TEST_F(MainFrameTest, ClipboardKeysWorkInThePositionFieldOnly) {
+    ShowActive();
+    Open("a.bin", 1000);
+    QApplication::clipboard()->setText(QStringLiteral("77"));
+    QLineEdit* field = Bar().PositionField();
+    field->setFocus();
+    field->clear();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("77"));
+}
+
+TEST_F(MainFrameTest, TitleAndTheUnsavedChangesQuestion) {
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Unbenannt - Pyxwell"));
+    const std::string first = Open("erste.bin", 1000);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("erste.bin - Pyxwell"));
+    m_doc.SetByte(1, 0);
+
+    // The same file again: nothing is asked, nothing reloaded.
+    EXPECT_TRUE(Frame().OpenDocumentFile(first));
+    EXPECT_TRUE(m_ui.m_questions.empty());
+    EXPECT_TRUE(m_doc.HasChanges());
+
+    const std::string second = m_dir.Write("zweite.bin", Pattern(10));
+    m_ui.m_answer = IDocUi::Answer::Cancel;
+    EXPECT_FALSE(Frame().OpenDocumentFile(second));
+    EXPECT_EQ(m_ui.m_questions.size(), 1u);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("erste.bin - Pyxwell"));
+    m_ui.m_answer = IDocUi::Answer::No;
+    EXPECT_TRUE(Frame().OpenDocumentFile(second));
+    EXPECT_EQ(m_ui.m_questions.size(), 2u);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("zweite.bin - Pyxwell"));
+    EXPECT_EQ(m_doc.m_nFileLength, 10);
+
+    // Closing drops changes without a question.
+    m_doc.SetByte(1, 0);
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(m_ui.m_questions.size(), 2u);
+}
+
+TEST_F(MainFrameTest, OpenCommandUsesTheDialogAndTheRecentList) {
+    m_ui.m_strOpenPath = m_dir.Write("a b&c.bin", Pattern(10));
+    ASSERT_TRUE(Frame().RunCommand(ID_FILE_OPEN));
+    EXPECT_EQ(m_doc.GetPathName(), m_ui.m_strOpenPath);
+    const std::string second = Open("zwei.bin", 20);
+    ASSERT_EQ(Frame().RecentFileActions().size(), 2u);
+    EXPECT_EQ(Frame().RecentFileActions()[0]->text().left(3), QStringLiteral("&1 "));
+    EXPECT_TRUE(Frame().RecentFileActions()[0]->text().endsWith(QStringLiteral("zwei.bin")));
+    EXPECT_TRUE(Frame().RecentFileActions()[1]->text().endsWith(QStringLiteral("a b&&c.bin")));
+    EXPECT_EQ(Frame().RecentFileActions()[1]->statusTip(),
+              QStringLiteral("Öffnet dieses Dokument."));
+
+    Frame().RecentFileActions()[1]->trigger();
+    EXPECT_EQ(m_doc.m_nFileLength, 10);
+    EXPECT_EQ(Frame().RecentFiles()[0], m_ui.m_strOpenPath);
+
+    // An entry whose file is gone says so and leaves the list.
+    ASSERT_EQ(::unlink(second.c_str()), 0);
+    Frame().RecentFileActions()[1]->trigger();
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0], "Die Datei " + second + " existiert nicht mehr.");
+    EXPECT_EQ(Frame().RecentFiles().Count(), 1u);
+    EXPECT_EQ(Frame().RecentFileActions().size(), 1u);
+    EXPECT_EQ(m_doc.m_nFileLength, 10);
+
+    // The list is kept in the profile when the window closes.
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Recent File List", "File1"), m_ui.m_strOpenPath);
+    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Recent File List", "File2"), "");
+    CMainFrame again(m_doc, m_ui);
+    ASSERT_EQ(again.RecentFileActions().size(), 1u);
+}
+
+TEST_F(MainFrameTest, DroppedFilesOpenOneAfterTheOther) {
+    ShowActive();
+    QList<QUrl> urls;
+    for (const char* name : {"eins.bin", "zwei.bin", "drei.bin"})
+        urls << QUrl::fromLocalFile(QString::fromStdString(m_dir.Write(name, Pattern(30))));
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = Frame().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    Idle();
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("drei.bin - Pyxwell"));
+    ASSERT_EQ(Frame().RecentFiles().Count(), 3u);
+    EXPECT_EQ(Frame().RecentFiles()[2], m_dir.File("eins.bin"));
+}
+
+TEST_F(MainFrameTest, PlacementIsWrittenOnCloseAndAppliedAtStart) {
+    CPyxwellApp& app = AfxGetPyxApp();
+    Frame().setGeometry(QRect(40, 50, 600, 400));
+    ShowActive();
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_X, 0), 40);
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_Y, 0), 50);
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_CX, 0), 600);
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_CY, 0), 400);
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, -1), 0);
+
+    {
+        CMainFrame second(m_doc, m_ui);
+        EXPECT_EQ(second.geometry(), QRect(40, 50, 600, 400));
+        second.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+        EXPECT_TRUE(second.close());
+    }
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, -1), 1);
+    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_CX, 0), 600);
+
+    // Smaller than the least size: the window keeps the least size.
+    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CX, 100);
+    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, 100);
+    CMainFrame third(m_doc, m_ui);
+    EXPECT_EQ(third.size(), QSize(474, 300));
+}
+
+TEST_F(MainFrameTest, WithoutAStoredRectangleTheWindowSystemChooses) {
+    EXPECT_GE(Frame().width(), 474);
+    EXPECT_GE(Frame().height(), 300);
+    EXPECT_EQ(Frame().minimumSize(), QSize(474, 300));
+}
+
+} // namespace

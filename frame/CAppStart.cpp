@@ -1,0 +1,60 @@
+#include "frame/CAppStart.h"
+
+#include "app/CPyxwellApp.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+
+CAppStart::CAppStart(CPyxwellApp& app) : m_app(app) {}
+
+CAppStart::~CAppStart() {
+    m_ui.SetParentWindow(nullptr);
+    m_pFrame.reset();
+    m_doc.SetUi(nullptr);
+    m_doc.SetApp(nullptr);
+}
+
+void CAppStart::InitInstance() {
+    // The program speaks German whatever the desktop's language: Qt's own buttons, file
+    // dialogs and context menus too.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (m_translator.load(QStringLiteral("qtbase_de"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&m_translator);
+    QGuiApplication::setDesktopFileName(QStringLiteral("pyxwell"));
+
+    m_doc.SetApp(&m_app);
+    m_doc.SetUi(&m_ui);
+    m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui);
+    m_ui.SetParentWindow(m_pFrame.get());
+    QGuiApplication::setWindowIcon(m_pFrame->windowIcon());
+
+    if (qEnvironmentVariableIsSet(QUIT_AFTER_PAINT))
+        m_pFrame->centralWidget()->installEventFilter(this);
+
+    // Shown before the file opens, so that the view has its size when it asks for the first
+    // page and an "Open-Fehler" box has a window to stand on.
+    if (m_app.GetProfileInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, 0) != 0)
+        m_pFrame->showMaximized();
+    else
+        m_pFrame->show();
+
+    if (m_app.m_strCmdFile.empty())
+        m_doc.OnNewDocument();
+    else
+        m_pFrame->OpenDocumentFile(m_app.m_strCmdFile);
+    m_app.ClearCommandLine();
+}
+
+bool CAppStart::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == m_pFrame->centralWidget()) {
+        // Quit once this paint is done.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
+}

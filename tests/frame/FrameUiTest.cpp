@@ -1,0 +1,125 @@
+#include "frame/CFrameUi.h"
+#include "platform/CFileError.h"
+#include "tests/support/TempDir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `poke` on the modal window as soon as it is up.
+void WhenModal(std::function<void(QWidget*)> poke) {
+    QTimer::singleShot(0, [poke] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        poke(modal);
+    });
+}
+
+QAbstractButton* Button(QWidget* box, const QString& text) {
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+TEST(FrameUi, QuestionHasTheProgramsTitleAndGermanButtons) {
+    struct Case {
+        const char* click;
+        IDocUi::Answer answer;
+    };
+    for (const Case& c : {Case{"&Ja", IDocUi::Answer::Yes}, Case{"&Nein", IDocUi::Answer::No},
+                          Case{"Abbrechen", IDocUi::Answer::Cancel}}) {
+        CFrameUi ui;
+        QString title;
+        WhenModal([&](QWidget* box) {
+            title = box->windowTitle();
+            for (const char* text : {"&Ja", "&Nein", "Abbrechen"})
+                ASSERT_NE(Button(box, QString::fromUtf8(text)), nullptr) << text;
+            Button(box, QString::fromUtf8(c.click))->click();
+        });
+        EXPECT_EQ(ui.AskYesNoCancel("Die Daten wurden geändert."), c.answer);
+        EXPECT_EQ(title, QStringLiteral("Pyxwell"));
+    }
+}
+
+TEST(FrameUi, MessagesAndFileErrorsShowTheirText) {
+    CFrameUi ui;
+    QString text;
+    WhenModal([&](QWidget* box) {
+        text = static_cast<QMessageBox*>(box)->text();
+        Button(box, QStringLiteral("OK"))->click();
+    });
+    ui.ReportFileError(CFileError(FileCause::badSeek, "/daten/x.bin"));
+    EXPECT_EQ(text.toStdString(), CFileError(FileCause::badSeek, "/daten/x.bin").Text());
+}
+
+TEST(FrameUi, FileDialogsOfferEveryFileAndProposeTheName) {
+    TempDir dir;
+    const std::string data = dir.Write("probe.bin", "abc");
+    CFrameUi ui;
+    QStringList filters;
+    QString title;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        dialog->selectFile(QString::fromStdString(data));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen;
+    ASSERT_TRUE(ui.AskOpenPath(chosen));
+    EXPECT_EQ(chosen, data);
+    EXPECT_EQ(title, QStringLiteral("Öffnen"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Alle Dateien (*)")});
+
+    // Marks: the proposed name is selected, and a name without extension gets ".mrk".
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        dialog->selectFile(QStringLiteral("neu"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(ui.AskMarksPath(true, dir.File("probe.mrk"), chosen));
+    EXPECT_EQ(chosen, dir.File("neu.mrk"));
+    EXPECT_EQ(title, QStringLiteral("Speichern unter"));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Markierungsdatei (*.mrk)"),
+                                    QStringLiteral("Alle Dateien (*)")}));
+
+    // Cancelled.
+    WhenModal([](QWidget* modal) { static_cast<QFileDialog*>(modal)->reject(); });
+    EXPECT_FALSE(ui.AskSaveAsPath(data, chosen));
+}
+
+TEST(FrameUi, SavingOverAnExistingFileIsAskedFirst) {
+    TempDir dir;
+    const std::string existing = dir.Write("kopie.bin", "abc");
+    CFrameUi ui;
+    bool asked = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        dialog->selectFile(QString::fromStdString(existing));
+        // The question comes up inside accept(); it is answered from there.
+        QTimer::singleShot(0, [&asked, dialog] {
+            QWidget* question = QApplication::activeModalWidget();
+            asked = question != dialog && qobject_cast<QMessageBox*>(question) != nullptr;
+            if (auto* box = qobject_cast<QMessageBox*>(question))
+                box->button(QMessageBox::No)->click();
+            dialog->reject();
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen;
+    EXPECT_FALSE(ui.AskSaveAsPath(existing, chosen));
+    EXPECT_TRUE(asked);
+}
+
+} // namespace
