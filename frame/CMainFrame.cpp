@@ -409,7 +409,7 @@ bool CMainFrame::OpenDocumentFile(const std::string& path) {
     case CPyxwellDoc::OpenResult::Opened:
         break;
     }
-    m_recentFiles.Add(full);
+    m_recentFiles.Add(m_doc.GetPathName());
     RebuildRecentMenu();
     UpdateTitle();
     if (error)
