@@ -93,10 +93,15 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
         error = e;
         return false;
     }
-    ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     struct stat st {};
-    const bool bSparse =
-        ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
+    if (::fstat(file.Fd(), &st) != 0 || S_ISCHR(st.st_mode)) {
+        // A character device can block a read for ever (a terminal) or never end (/dev/zero),
+        // and a stop request could not end such a read.
+        error.emplace(FileCause::accessDenied, path);
+        return false;
+    }
+    ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const bool bSparse = S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
     HoleMap holes(file.Fd(), file.Length());
     const bool bAllZero = std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + length,
                                       [](unsigned char b) { return b == 0; });

@@ -166,13 +166,15 @@ TEST(ScanContent, WithoutPatternOpensNothing) {
 
 TEST(ScanContent, ReportsFileErrorsWithCauseAndPath) {
     TempDir tmp;
-    // /proc/self/mem opens but cannot be read at offset 0.
+    // /proc/self/mem opens but cannot be read at offset 0; a character device could read for
+    // ever.
     const struct {
         std::string path;
         FileCause cause;
     } cases[] = {
         {tmp.File("missing"), FileCause::fileNotFound},
         {tmp.Path(), FileCause::accessDenied},
+        {"/dev/zero", FileCause::accessDenied},
         {"/proc/self/mem", FileCause::hardIO},
     };
     auto openFiles = [] {
