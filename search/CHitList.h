@@ -1,0 +1,47 @@
+#pragma once
+
+#include "search/SearchHit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+// The rows of the result list: each row owns its record. A file (name and directory, ASCII
+// letters folded) is listed once however often the walk reports it; the check is a hash
+// lookup, so listing n files costs about n steps, not n squared.
+class CHitList {
+public:
+    CHitList();
+    ~CHitList();
+    CHitList(const CHitList&) = delete;
+    CHitList& operator=(const CHitList&) = delete;
+
+    // Appends the hit as the last row; nullptr (and nothing added) when the file is listed.
+    SearchHit* Add(SearchHit hit);
+    [[nodiscard]] size_t Size() const { return m_rows.size(); }
+    [[nodiscard]] bool Empty() const { return m_rows.empty(); }
+    [[nodiscard]] SearchHit& At(size_t row) { return *m_rows[row]; }
+    [[nodiscard]] const SearchHit& At(size_t row) const { return *m_rows[row]; }
+
+    // Removes and frees the rows first to last (inclusive).
+    void RemoveRange(size_t first, size_t last);
+    // Frees every row.
+    void Clear();
+    // Sorts the rows by CompareHits with the parameter; rows that compare equal keep their
+    // order. A row with an invalid time equals every other by time; such rows are put behind
+    // the valid ones so that the order stays consistent.
+    void Sort(int32_t param);
+
+private:
+    struct KeyHash {
+        size_t operator()(const SearchHit* hit) const;
+    };
+    struct KeyEqual {
+        bool operator()(const SearchHit* a, const SearchHit* b) const;
+    };
+
+    std::vector<std::unique_ptr<SearchHit>> m_rows;
+    std::unordered_set<const SearchHit*, KeyHash, KeyEqual> m_keys;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The n-th field (counted from 1) of a text cut at every `separator`. A text always has a
+// first field, the empty text included, and a text that ends in the separator has an empty
+// last field. False when the text holds fewer than n - 1 separators.
+bool ExtractField(const std::string& text, int n, char separator, std::string& field);

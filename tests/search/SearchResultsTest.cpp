@@ -1,0 +1,210 @@
+#include "search/CHitList.h"
+#include "search/CompareHits.h"
+#include "search/ExtractField.h"
+#include "search/SearchHit.h"
+#include "search/SearchPatternBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FieldCase {
+    const char* text;
+    int n;
+    bool ok;
+    const char* field;
+};
+
+TEST(ExtractField, CutsAtEverySeparator) {
+    const FieldCase cases[] = {
+        {"a;b;", 1, true, "a"},   {"a;b;", 2, true, "b"},   {"a;b;", 3, true, ""},
+        {"a;b;", 4, false, ""},   {"", 1, true, ""},        {"", 2, false, ""},
+        {"abc", 1, true, "abc"},  {"abc", 2, false, ""},    {"a;;b", 2, true, ""},
+        {"a;;b", 3, true, "b"},   {" x ; y", 2, true, " y"}, {";", 1, true, ""},
+        {";", 2, true, ""},       {"a;b", 0, false, ""},
+    };
+    for (const FieldCase& c : cases) {
+        std::string field = "unchanged";
+        EXPECT_EQ(ExtractField(c.text, c.n, ';', field), c.ok) << c.text << " #" << c.n;
+        if (c.ok) {
+            EXPECT_EQ(field, c.field) << c.text << " #" << c.n;
+        }
+    }
+}
+
+SearchHit Hit(int64_t count, const std::string& name, const std::string& dir, int64_t modified,
+              int64_t size, bool valid = true) {
+    SearchHit hit;
+    hit.count = count;
+    hit.name = name;
+    hit.directory = dir;
+    hit.modified = modified;
+    hit.modifiedValid = valid;
+    hit.size = size;
+    return hit;
+}
+
+struct CompareCase {
+    bool countColumn;
+    int column;
+    SearchHit a;
+    SearchHit b;
+    int expected; // sign of the ascending comparison
+};
+
+TEST(CompareHits, ComparesTheFieldOfTheColumnInBothDirections) {
+    const int64_t giB = 1024LL * 1024 * 1024;
+    const CompareCase cases[] = {
+        {true, 0, Hit(5, "a", "/", 0, 1), Hit(3, "b", "/", 0, 1), 1},
+        {true, 0, Hit(3, "a", "/", 0, 1), Hit(3, "b", "/", 0, 1), 0},
+        {true, 1, Hit(0, "readme.txt", "/", 0, 1), Hit(0, "README.TXT", "/", 0, 1), 0},
+        {true, 1, Hit(0, "abc", "/", 0, 1), Hit(0, "abd", "/", 0, 1), -1},
+        {true, 1, Hit(0, "ab", "/", 0, 1), Hit(0, "abc", "/", 0, 1), -1},
+        // Umlauts sort by their bytes, after every ASCII letter; their case is not folded.
+        {true, 1, Hit(0, "\xc3\xa4", "/", 0, 1), Hit(0, "\xc3\x84", "/", 0, 1), 1},
+        {true, 1, Hit(0, "\xc3\xa4", "/", 0, 1), Hit(0, "z", "/", 0, 1), 1},
+        {true, 2, Hit(0, "x", "/B/", 0, 1), Hit(0, "x", "/a/", 0, 1), 1},
+        {true, 3, Hit(0, "x", "/", 100, 1), Hit(0, "x", "/", 200, 1), -1},
+        {true, 3, Hit(0, "x", "/", 100, 1), Hit(0, "x", "/", 200, 1, false), 0},
+        {true, 4, Hit(0, "x", "/", 0, 3 * giB), Hit(0, "x", "/", 0, 1024), 1},
+        {true, 4, Hit(0, "x", "/", 0, 5 * giB + 1), Hit(0, "x", "/", 0, 5 * giB), 1},
+        {true, 7, Hit(1, "a", "/", 0, 1), Hit(2, "b", "/", 0, 2), 0},
+        // Without the count column, column 0 is the name and column 3 the size.
+        {false, 0, Hit(9, "b", "/", 0, 1), Hit(1, "a", "/", 0, 1), 1},
+        {false, 3, Hit(0, "x", "/", 0, 2), Hit(0, "x", "/", 0, 1), 1},
+        {false, 4, Hit(0, "x", "/", 0, 2), Hit(0, "x", "/", 0, 1), 0},
+    };
+    for (const CompareCase& c : cases) {
+        g_bCountColumn = c.countColumn;
+        const int up = CompareHits(c.a, c.b, MakeSortParam(SORT_ASCENDING, c.column));
+        const int down = CompareHits(c.a, c.b, MakeSortParam(SORT_DESCENDING, c.column));
+        EXPECT_EQ((up > 0) - (up < 0), c.expected) << "column " << c.column;
+        EXPECT_EQ((down > 0) - (down < 0), -c.expected) << "column " << c.column;
+    }
+    g_bCountColumn = false;
+}
+
+TEST(SearchHit, FieldTextsAndLocalTime) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz != nullptr ? oldTz : "";
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ::tzset();
+    struct tm utc {};
+    utc.tm_year = 2009 - 1900;
+    utc.tm_mon = 2;
+    utc.tm_mday = 5;
+    utc.tm_hour = 13;
+    utc.tm_min = 7;
+    utc.tm_sec = 9;
+    SearchHit hit = Hit(42, "a.txt", "/d/", 0, 1536);
+    SetHitModified(hit, ::timegm(&utc));
+    if (oldTz != nullptr)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+
+    EXPECT_TRUE(hit.modifiedValid);
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_COUNT), "42");
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_NAME), "a.txt");
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_DIRECTORY), "/d/");
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_MODIFIED), "05.03.2009 14:07:09");
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_SIZE), "1536");
+
+    hit.size = 5LL * 1024 * 1024 * 1024;
+    hit.count = 3000000000LL;
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_SIZE), "5368709120");
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_COUNT), "3000000000");
+
+    // A time beyond the year 9999 cannot be shown as a date.
+    SetHitModified(hit, static_cast<time_t>(400000000000LL));
+    EXPECT_FALSE(hit.modifiedValid);
+    EXPECT_EQ(HitFieldText(hit, HIT_FIELD_MODIFIED), "-1.-1.-001 -1:-1:-1");
+}
+
+TEST(HitList, ListsAFileOnceWhateverTheCaseOfItsName) {
+    CHitList list;
+    EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Add(Hit(0, "TEST.DOC", "/DATA/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/sub/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "T\xc3\xa4st.doc", "/data/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "T\xc3\x84st.doc", "/data/", 0, 1)), nullptr);
+    // Name and directory do not run together: "ab" in "/x/" is not "b" in "/x/a".
+    EXPECT_NE(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "b", "/x/a/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Size(), 6U);
+
+    list.RemoveRange(0, 1);
+    EXPECT_EQ(list.Size(), 4U);
+    EXPECT_NE(list.Add(Hit(0, "test.doc", "/data/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
+    EXPECT_NE(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
+}
+
+std::vector<std::string> Names(const CHitList& list) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list.Size(); ++i)
+        names.push_back(list.At(i).name);
+    return names;
+}
+
+TEST(HitList, SortsStablyAndKeepsInvalidTimesConsistent) {
+    g_bCountColumn = true;
+    CHitList list;
+    list.Add(Hit(2, "b", "/", 300, 10));
+    list.Add(Hit(5, "a", "/", 100, 30, false));
+    list.Add(Hit(2, "c", "/", 200, 20));
+    list.Add(Hit(7, "d", "/", 100, 20));
+
+    list.Sort(MakeSortParam(SORT_DESCENDING, 0));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"d", "a", "b", "c"}));
+    list.Sort(MakeSortParam(SORT_ASCENDING, 4));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "d", "c", "a"}));
+    list.Sort(MakeSortParam(SORT_ASCENDING, 3));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"d", "c", "b", "a"}));
+    list.Sort(MakeSortParam(SORT_DESCENDING, 3));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "c", "d", "a"}));
+    g_bCountColumn = false;
+    list.Sort(MakeSortParam(SORT_ASCENDING, 0));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+struct HexCase {
+    std::vector<std::u32string> fields;
+    std::vector<unsigned char> bytes;
+};
+
+TEST(SearchPatternBytes, HexFieldsGiveTheirBytesWithoutGaps) {
+    const HexCase cases[] = {
+        {{U"41", U"", U"42"}, {0x41, 0x42}},
+        {{U"7"}, {0x07}},
+        {{U"", U"", U""}, {}},
+        {{U"AF", U"0a", U"F"}, {0xAF, 0x0A, 0x0F}},
+        {{U"00", U"11", U"22", U"33", U"44", U"55", U"66", U"77", U"88", U"99", U"AA", U"FF"},
+         {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xFF}},
+        // Text that is no hex digit takes the cells' conversion rule: 'G' is 16, 'z' is 35.
+        {{U"G0", U"zz"}, {0x00, 0x53}},
+    };
+    for (const HexCase& c : cases)
+        EXPECT_EQ(HexFieldBytes(c.fields), c.bytes);
+}
+
+TEST(SearchPatternBytes, TextBecomesWindows1252) {
+    std::string bytes;
+    EXPECT_TRUE(TextTo1252(U"Gr\u00fc\u00dfe \u20ac\u2026\u0178\u0081", bytes));
+    EXPECT_EQ(bytes, "Gr\xfc\xdf"
+                     "e \x80\x85\x9f\x81");
+    EXPECT_FALSE(TextTo1252(U"a\u4e2d", bytes));
+    EXPECT_FALSE(TextTo1252(U"\u0100", bytes));
+    EXPECT_TRUE(TextTo1252(U"", bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+} // namespace
