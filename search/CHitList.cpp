@@ -67,11 +67,11 @@ void CHitList::Clear() {
 
 void CHitList::Sort(int32_t param) {
     const bool byTime = SortField(param) == HIT_FIELD_MODIFIED;
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [param, byTime](const std::unique_ptr<SearchHit>& a,
-                                     const std::unique_ptr<SearchHit>& b) {
-                         if (byTime && a->modifiedValid != b->modifiedValid)
-                             return a->modifiedValid;
-                         return CompareHits(*a, *b, param) < 0;
-                     });
+    std::stable_sort(
+        m_rows.begin(), m_rows.end(),
+        [param, byTime](const std::unique_ptr<SearchHit>& a, const std::unique_ptr<SearchHit>& b) {
+            if (byTime && a->modifiedValid != b->modifiedValid)
+                return a->modifiedValid;
+            return CompareHits(*a, *b, param) < 0;
+        });
 }

@@ -8,7 +8,9 @@ unsigned char FoldAscii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-template <typename T> int Sign(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int Sign(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 

@@ -22,11 +22,11 @@ struct FieldCase {
 
 TEST(ExtractField, CutsAtEverySeparator) {
     const FieldCase cases[] = {
-        {"a;b;", 1, true, "a"},   {"a;b;", 2, true, "b"},   {"a;b;", 3, true, ""},
-        {"a;b;", 4, false, ""},   {"", 1, true, ""},        {"", 2, false, ""},
-        {"abc", 1, true, "abc"},  {"abc", 2, false, ""},    {"a;;b", 2, true, ""},
-        {"a;;b", 3, true, "b"},   {" x ; y", 2, true, " y"}, {";", 1, true, ""},
-        {";", 2, true, ""},       {"a;b", 0, false, ""},
+        {"a;b;", 1, true, "a"},  {"a;b;", 2, true, "b"},    {"a;b;", 3, true, ""},
+        {"a;b;", 4, false, ""},  {"", 1, true, ""},         {"", 2, false, ""},
+        {"abc", 1, true, "abc"}, {"abc", 2, false, ""},     {"a;;b", 2, true, ""},
+        {"a;;b", 3, true, "b"},  {" x ; y", 2, true, " y"}, {";", 1, true, ""},
+        {";", 2, true, ""},      {"a;b", 0, false, ""},
     };
     for (const FieldCase& c : cases) {
         std::string field = "unchanged";

@@ -1,0 +1,710 @@
+#include "search/CDlgSearch.h"
+
+#include "app/CPyxwellApp.h"
+#include "app/IDocOpener.h"
+#include "platform/CFileError.h"
+#include "search/CDlgSearchWnd.h"
+#include "search/CEditHexSuch.h"
+#include "search/CHitModel.h"
+#include "search/CMarkCollector.h"
+#include "search/CMySuchen.h"
+#include "search/CNeuListCtrl.h"
+#include "search/CPositionCounter.h"
+#include "search/CompareHits.h"
+#include "search/ExtractField.h"
+#include "search/FoundFile.h"
+#include "search/SearchPatternBytes.h"
+#include "search/SearchState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+namespace {
+
+constexpr int DIALOG_WIDTH = 426;
+constexpr int DIALOG_HEIGHT = 223;
+// How often the walk shows its rows and lets the window take input, and how often the window
+// shows the progress of a content pass.
+constexpr qint64 WALK_PUMP_MS = 40;
+constexpr int PASS_TICK_MS = 50;
+constexpr int ERROR_TEXT_LIMIT = 1024;
+constexpr char FIELD_SEPARATOR = ';';
+// White space around a name pattern: blank, tab, line feed, vertical tab, form feed, return.
+constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
+
+const char* const TEXT_TITLE = "Suchen";
+const char* const TEXT_BROWSE_TITLE = "Verzeichnis suchen";
+const char* const TEXT_TOO_MANY_MARKS =
+    "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
+    "Arbeitsspeicher. Die Datei wird ohne Markierungen geöffnet.";
+const char* const TEXT_LINE_BREAK = "\r\n";
+
+QStringList FullColumns() {
+    return {QStringLiteral("Vorkommen"), QStringLiteral("Dateiname"), QStringLiteral("Verzeichnis"),
+            QStringLiteral("Änderungsdatum"), QStringLiteral("Dateigröße")};
+}
+
+std::string Bytes(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(PATTERN_SPACE);
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(PATTERN_SPACE);
+    return text.substr(first, last - first + 1);
+}
+
+// The text field takes only characters that have a Windows-1252 byte; any other typed or
+// pasted character is refused with the beep.
+class CText1252Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        std::string bytes;
+        if (TextTo1252(input.toStdU32String(), bytes))
+            return Acceptable;
+        QApplication::beep();
+        return Invalid;
+    }
+};
+
+// Dialog units of the template converted with the base units of the window's font.
+class CDialogUnits {
+public:
+    explicit CDialogUnits(const QFontMetrics& metrics)
+        : m_baseX(std::max(1, (metrics.horizontalAdvance(QStringLiteral(
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                                   26 +
+                               1) /
+                                  2)),
+          m_baseY(std::max(1, metrics.height())) {}
+
+    [[nodiscard]] int X(int x) const { return (x * m_baseX + 2) / 4; }
+    [[nodiscard]] int Y(int y) const { return (y * m_baseY + 4) / 8; }
+    [[nodiscard]] QRect Rect(int x, int y, int w, int h) const {
+        return {X(x), Y(y), X(x + w) - X(x), Y(y + h) - Y(y)};
+    }
+
+private:
+    int m_baseX;
+    int m_baseY;
+};
+
+template <typename T>
+T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const char* name) {
+    widget->setGeometry(du.Rect(x, y, w, h));
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+CDlgSearch::CDlgSearch(IDocOpener* pOpener, QWidget* pParent)
+    : m_nState(SEARCH_IDLE), m_bStayOpen(false), m_pOpener(pOpener), m_pParent(pParent),
+      m_nMarkLimit(CMarkCollector::DefaultLimit()), m_pPassTimer(new QTimer(this)) {
+    m_sortDir.fill(SORT_ASCENDING);
+    m_pPassTimer->setInterval(PASS_TICK_MS);
+    connect(m_pPassTimer, &QTimer::timeout, this, &CDlgSearch::ApplyPassResults);
+    if (QCoreApplication::instance() != nullptr)
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &CDlgSearch::StopContentPass);
+}
+
+CDlgSearch::~CDlgSearch() {
+    StopContentPass();
+    DestroyWindow(true);
+}
+
+bool CDlgSearch::IsBusy() const {
+    return IsWindow() && (m_bWalking || m_nState.load() != SEARCH_IDLE);
+}
+
+void CDlgSearch::Create() {
+    if (m_pWnd) {
+        m_pWnd->setWindowState(m_pWnd->windowState() & ~Qt::WindowMinimized);
+        m_pWnd->show();
+        m_pWnd->raise();
+        m_pWnd->activateWindow();
+        return;
+    }
+    BuildWindow();
+    OnInitDialog();
+    m_pWnd->show();
+    m_pWnd->activateWindow();
+}
+
+void CDlgSearch::BuildWindow() {
+    auto* wnd = new CDlgSearchWnd(m_pParent);
+    m_pWnd = wnd;
+    wnd->setWindowTitle(QLatin1String(TEXT_TITLE));
+    const CDialogUnits du(wnd->fontMetrics());
+    wnd->setFixedSize(du.X(DIALOG_WIDTH), du.Y(DIALOG_HEIGHT));
+
+    // Created in the order of the tab stops; the group boxes first so they lie beneath.
+    Place(new QGroupBox(QStringLiteral("Dateiauswahl"), wnd), du, 4, 4, 140, 91, "");
+    Place(new QLabel(QStringLiteral("Verzeichnis (Trennzeichen Semikolon)"), wnd), du, 8, 16, 121,
+          8, "");
+    m_pEditDirs = Place(new QLineEdit(wnd), du, 8, 26, 117, 12, "IDC_VERZEICHNIS");
+    m_btnWaehlen =
+        Place(new QPushButton(QStringLiteral("..."), wnd), du, 128, 26, 12, 12, "IDC_VERZ_WAEHLEN");
+    m_pCheckSubdirs = Place(new QCheckBox(QStringLiteral("Unterverzeichnisse"), wnd), du, 8, 42, 76,
+                            9, "IDC_UNTERVERZ");
+    Place(new QLabel(QStringLiteral("Dateiname (Trennzeichen Semikolon)"), wnd), du, 8, 57, 119, 8,
+          "");
+    m_pEditPatterns = Place(new QLineEdit(wnd), du, 8, 67, 117, 12, "IDC_DATEIMUSTER");
+    auto* hint = Place(new QLabel(QStringLiteral("Test.doc; a*.b*; *;      (nicht: *x.dat)"), wnd),
+                       du, 8, 82, 117, 8, "IDC_HINWEIS");
+    QPalette hintColours = hint->palette();
+    hintColours.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    hint->setPalette(hintColours);
+
+    Place(new QGroupBox(QStringLiteral("Enthaltene Zeichen"), wnd), du, 4, 103, 140, 72, "");
+    m_pRadioAscii = Place(new QRadioButton(QStringLiteral("ASCII"), wnd), du, 8, 114, 34, 10,
+                          "IDC_MODUS_ASCII");
+    m_pRadioHex =
+        Place(new QRadioButton(QStringLiteral("Hex"), wnd), du, 8, 148, 29, 10, "IDC_MODUS_HEX");
+    m_pEditText = Place(new QLineEdit(wnd), du, 45, 114, 89, 12, "IDC_TEXT");
+    m_pEditText->setMaxLength(TEXT_LIMIT);
+    m_pEditText->setValidator(new CText1252Validator(m_pEditText));
+    m_pCheckCase = Place(new QCheckBox(QStringLiteral("Groß- Kleinschreibung"), wnd), du, 46, 129,
+                         85, 9, "IDC_GROSS_KLEIN");
+    for (int i = 0; i < HEX_FIELDS; ++i) {
+        const std::string name = "IDC_HEXFELD" + std::to_string(i + 1);
+        m_hexFields[static_cast<size_t>(i)] = Place(new CEditHexSuch(wnd), du, 45 + 16 * (i % 6),
+                                                    i < 6 ? 146 : 159, 14, 12, name.c_str());
+    }
+
+    m_progress = Place(new QProgressBar(wnd), du, 4, 179, 86, 9, "IDC_BALKEN");
+    m_progress->setTextVisible(false);
+    m_txtFortschritt = Place(new QLabel(wnd), du, 94, 179, 50, 8, "IDC_FORTSCHRITT");
+    m_txtDateiname = Place(new QLabel(wnd), du, 4, 193, 137, 8, "IDC_DATEINAME");
+    m_btnSuchen =
+        Place(new QPushButton(QStringLiteral("Suchen"), wnd), du, 4, 206, 44, 14, "IDC_SUCHEN");
+    m_btnSuchen->setDefault(true);
+    m_btnAnzeigen = Place(new QPushButton(QStringLiteral("Anzeigen"), wnd), du, 51, 206, 44, 14,
+                          "IDC_ANZEIGEN");
+    m_btnAbbrechen = Place(new QPushButton(QStringLiteral("Abbrechen"), wnd), du, 99, 206, 44, 14,
+                           "IDC_ABBRECHEN");
+    m_list = Place(new CNeuListCtrl(m_hits, wnd), du, 149, 4, 273, 215, "IDC_TREFFER");
+
+    // Tab order of the template: the statics and the progress bar take no focus.
+    QWidget* order[] = {m_pEditDirs,   m_btnWaehlen, m_pCheckSubdirs, m_pEditPatterns,
+                        m_pRadioAscii, m_pRadioHex,  m_pEditText,     m_pCheckCase};
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    for (CEditHexSuch* field : m_hexFields) {
+        QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(m_btnSuchen), static_cast<QWidget*>(m_btnAnzeigen),
+                       static_cast<QWidget*>(m_btnAbbrechen), static_cast<QWidget*>(m_list)}) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+
+    connect(wnd, &CDlgSearchWnd::closeRequested, this, &CDlgSearch::OnCloseRequest);
+    connect(m_btnSuchen, &QPushButton::clicked, this, &CDlgSearch::OnSuchen);
+    connect(m_btnAnzeigen, &QPushButton::clicked, this, &CDlgSearch::OnAnzeigen);
+    connect(m_btnWaehlen, &QPushButton::clicked, this, &CDlgSearch::OnVerzWaehlen);
+    connect(m_btnAbbrechen, &QPushButton::clicked, this, &CDlgSearch::OnAbbrechen);
+    connect(m_pRadioAscii, &QRadioButton::clicked, this, &CDlgSearch::UpdateModeControls);
+    connect(m_pRadioHex, &QRadioButton::clicked, this, &CDlgSearch::UpdateModeControls);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            OpenHit(index.row());
+    });
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &CDlgSearch::OnColumnClick);
+    // The window can also go with its parent.
+    connect(wnd, &QObject::destroyed, this, &CDlgSearch::OnWindowGone);
+}
+
+void CDlgSearch::OnWindowGone(QObject* pWnd) {
+    if (pWnd != m_pWnd)
+        return;
+    StopContentPass();
+    AfxGetPyxApp().WriteProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
+    m_pWnd = nullptr;
+    m_list = nullptr;
+    m_hits.Clear();
+}
+
+void CDlgSearch::OnInitDialog() {
+    m_list->SetReportStyle();
+    m_sortDir.fill(SORT_ASCENDING);
+    m_list->SetColumns(FullColumns());
+    m_bSubdirs = true;
+    m_txtDateiname->clear();
+    m_txtFortschritt->clear();
+    m_btnAbbrechen->setEnabled(false);
+    m_btnAnzeigen->setEnabled(false);
+    m_strDirs = QString::fromStdString(
+        AfxGetPyxApp().GetProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, ""));
+    m_nMode = 0;
+    UpdateData(false);
+    UpdateModeControls();
+    m_pEditDirs->setFocus();
+}
+
+bool CDlgSearch::UpdateData(bool bSaveAndValidate) {
+    if (!m_pWnd)
+        return false;
+    if (!bSaveAndValidate) {
+        m_pEditDirs->setText(m_strDirs);
+        m_pEditPatterns->setText(m_strPatterns);
+        m_pEditText->setText(m_strText);
+        m_pCheckSubdirs->setChecked(m_bSubdirs);
+        m_pCheckCase->setChecked(m_bCaseSensitive);
+        m_pRadioAscii->setAutoExclusive(false);
+        m_pRadioHex->setAutoExclusive(false);
+        m_pRadioAscii->setChecked(m_nMode == 0);
+        m_pRadioHex->setChecked(m_nMode == 1);
+        m_pRadioAscii->setAutoExclusive(true);
+        m_pRadioHex->setAutoExclusive(true);
+        return true;
+    }
+    const QString text = m_pEditText->text();
+    std::string bytes;
+    if (text.size() > TEXT_LIMIT || !TextTo1252(text.toStdU32String(), bytes) ||
+        bytes.size() > static_cast<size_t>(TEXT_LIMIT))
+        return false;
+    m_strDirs = m_pEditDirs->text();
+    m_strPatterns = m_pEditPatterns->text();
+    m_strText = text;
+    m_bSubdirs = m_pCheckSubdirs->isChecked();
+    m_bCaseSensitive = m_pCheckCase->isChecked();
+    m_nMode = m_pRadioAscii->isChecked() ? 0 : (m_pRadioHex->isChecked() ? 1 : -1);
+    return true;
+}
+
+void CDlgSearch::UpdateModeControls() {
+    if (!UpdateData(true))
+        return;
+    const bool ascii = m_nMode == 0;
+    const bool hex = m_nMode == 1;
+    m_pEditText->setEnabled(ascii);
+    m_pCheckCase->setEnabled(ascii);
+    for (CEditHexSuch* field : m_hexFields)
+        field->setEnabled(hex);
+}
+
+bool CDlgSearch::BuildContentPattern() {
+    std::vector<unsigned char> bytes;
+    if (m_nMode == 1) {
+        std::vector<std::u32string> fields;
+        for (CEditHexSuch* field : m_hexFields)
+            fields.push_back(field != nullptr ? field->text().toStdU32String() : std::u32string());
+        bytes = HexFieldBytes(fields);
+    } else {
+        std::string text;
+        TextTo1252(m_strText.toStdU32String(), text);
+        bytes.assign(text.begin(), text.end());
+    }
+    const size_t length = std::min(bytes.size(), static_cast<size_t>(CONTENT_PATTERN_MAX));
+    m_content.bytes.fill(0);
+    std::copy_n(bytes.begin(), length, m_content.bytes.begin());
+    m_content.length = static_cast<int32_t>(length);
+    m_content.exact = m_bCaseSensitive || m_nMode == 1;
+    return length > 0;
+}
+
+void CDlgSearch::OnSuchen() {
+    if (!m_pWnd || m_bWalking || m_nState.load() != SEARCH_IDLE || !UpdateData(true))
+        return;
+    m_btnAbbrechen->setEnabled(false);
+    m_btnSuchen->setEnabled(false);
+    m_btnAnzeigen->setEnabled(false);
+    CMySuchen engine;
+    FreeHits();
+    m_list->DeleteAllColumnsAndItems();
+    const bool content = BuildContentPattern();
+    QStringList titles = FullColumns();
+    if (!content)
+        titles.removeFirst();
+    g_bCountColumn = content;
+    m_list->SetColumns(titles);
+
+    const std::string patterns = Bytes(m_strPatterns);
+    std::string field;
+    for (int n = 1; ExtractField(patterns, n, FIELD_SEPARATOR, field); ++n)
+        engine.m_patterns.push_back(Trimmed(field));
+
+    // The walk lets the window take input; what that input may change must not reach it.
+    const std::string dirs = Bytes(m_strDirs);
+    const bool subdirs = m_bSubdirs;
+    m_bWalking = true;
+    m_bWalkCancel = false;
+    m_bCloseAfterWalk = false;
+    m_bCounterDue = false;
+    m_walkClock.start();
+    for (int n = 1; !m_bWalkCancel && ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
+        engine.SearchDirectory(field, subdirs, this);
+    m_bWalking = false;
+
+    if (m_bCloseAfterWalk || !m_pWnd) {
+        DestroyWindow();
+        return;
+    }
+    ShowWalkRows();
+    if (content) {
+        m_nState.store(SEARCH_RUNNING);
+        StartContentPass();
+    } else {
+        SortList(MakeSortParam(SORT_ASCENDING, 0));
+        FinishSearch();
+    }
+}
+
+void CDlgSearch::AddHit(const FoundFile& entry) {
+    if (entry.size == 0)
+        return;
+    SearchHit hit;
+    hit.name = entry.name;
+    hit.directory = entry.directory;
+    hit.size = entry.size;
+    SetHitModified(hit, entry.modified);
+    if (m_hits.Add(std::move(hit)) != nullptr)
+        m_bCounterDue = true;
+}
+
+bool CDlgSearch::IsWalkCancelled() {
+    if (m_walkClock.elapsed() >= WALK_PUMP_MS) {
+        ShowWalkRows();
+        QCoreApplication::processEvents();
+        m_walkClock.restart();
+    }
+    return m_bWalkCancel;
+}
+
+void CDlgSearch::ShowWalkRows() {
+    if (!m_pWnd)
+        return;
+    m_list->ShowAppendedRows();
+    if (m_bCounterDue) {
+        m_txtFortschritt->setText(QString::number(m_hits.Size()));
+        m_bCounterDue = false;
+    }
+}
+
+void CDlgSearch::SortList(int32_t param) {
+    if (!m_pWnd)
+        return;
+    m_list->ShowAppendedRows();
+    m_list->HitModel()->Sort(param);
+}
+
+void CDlgSearch::FinishSearch() {
+    m_btnAbbrechen->setEnabled(false);
+    m_btnSuchen->setEnabled(true);
+    if (m_hits.Empty())
+        return;
+    const QModelIndex first = m_list->model()->index(0, 0);
+    m_list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    m_btnAnzeigen->setEnabled(true);
+}
+
+void CDlgSearch::FreeHits() {
+    if (m_list != nullptr && m_pWnd)
+        m_list->HitModel()->FreeRows();
+    else
+        m_hits.Clear();
+}
+
+void CDlgSearch::OnColumnClick(int column) {
+    // A re-sort would move rows under the walk and the content pass.
+    if (m_bWalking || m_nState.load() != SEARCH_IDLE || column < 0 || column >= SORT_COLUMNS)
+        return;
+    const int direction = -m_sortDir[static_cast<size_t>(column)];
+    m_sortDir[static_cast<size_t>(column)] = static_cast<signed char>(direction);
+    SortList(MakeSortParam(direction, column));
+}
+
+void CDlgSearch::OnAnzeigen() {
+    if (!m_pWnd)
+        return;
+    int first = -1;
+    for (const QItemSelectionRange& range : m_list->selectionModel()->selection())
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    if (first >= 0)
+        OpenHit(first);
+}
+
+void CDlgSearch::OpenHit(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= m_hits.Size())
+        return;
+    const SearchHit& hit = m_hits.At(static_cast<size_t>(row));
+    const std::string path = hit.directory + hit.name;
+    std::vector<int64_t>& pending = AfxGetPyxApp().m_arPendingMarks;
+    pending.clear();
+    // The scan of one hit has its own stop word: a content pass being stopped must not cut
+    // it short.
+    std::atomic<int> state{SEARCH_RUNNING};
+    CMarkCollector marks(pending, m_nMarkLimit, state);
+    std::optional<CFileError> error;
+    bool ok = false;
+    try {
+        ok = CSuchen::ScanContent(path, m_content, state, marks, error);
+    } catch (const std::bad_alloc&) {
+        marks.Overflow();
+        ok = true;
+    }
+    if (!ok) {
+        std::vector<int64_t>().swap(pending);
+        ShowMessage(error ? FileErrorText(*error)
+                          : FileErrorText(CFileError(FileCause::genericException, path)));
+        return;
+    }
+    if (marks.Overflowed())
+        ShowMessage(QFile::decodeName(path.c_str()) + QLatin1String(TEXT_LINE_BREAK) +
+                    QString::fromUtf8(TEXT_TOO_MANY_MARKS));
+    if (m_pOpener != nullptr)
+        m_pOpener->OpenDocumentFile(path);
+    std::vector<int64_t>().swap(pending);
+}
+
+void CDlgSearch::OnVerzWaehlen() {
+    if (!UpdateData(true))
+        return;
+    QString initial = m_strDirs;
+    if (initial.size() > 1 && initial.endsWith(QLatin1Char('/')))
+        initial.chop(1);
+    const QString title = QString::fromUtf8(TEXT_BROWSE_TITLE);
+    const QString chosen =
+        m_fnBrowse
+            ? m_fnBrowse(m_pWnd, title, initial)
+            : QFileDialog::getExistingDirectory(m_pWnd, title, initial, QFileDialog::ShowDirsOnly);
+    if (!chosen.isEmpty())
+        m_strDirs = chosen;
+    UpdateData(false);
+}
+
+void CDlgSearch::OnAbbrechen() {
+    if (m_nState.load() == SEARCH_RUNNING) {
+        m_bStayOpen.store(true);
+        m_nState.store(SEARCH_STOPPING);
+    }
+}
+
+void CDlgSearch::OnCloseRequest() {
+    if (!m_pWnd)
+        return;
+    if (m_bWalking) {
+        m_bWalkCancel = true;
+        m_bCloseAfterWalk = true;
+        return;
+    }
+    if (m_nState.load() == SEARCH_IDLE) {
+        DestroyWindow();
+        return;
+    }
+    m_bStayOpen.store(false);
+    m_nState.store(SEARCH_STOPPING);
+}
+
+void CDlgSearch::DestroyWindow(bool bNow) {
+    CDlgSearchWnd* wnd = m_pWnd;
+    if (wnd == nullptr)
+        return;
+    AfxGetPyxApp().WriteProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
+    FreeHits();
+    m_pWnd = nullptr;
+    m_list = nullptr;
+    wnd->hide();
+    if (bNow)
+        delete wnd;
+    else
+        wnd->deleteLater();
+}
+
+void CDlgSearch::ShowMessage(const QString& text) {
+    if (m_fnMessage) {
+        m_fnMessage(text);
+        return;
+    }
+    QString shown = text;
+    shown.replace(QLatin1String(TEXT_LINE_BREAK), QLatin1String("\n"));
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), shown,
+                    QMessageBox::Ok, m_pWnd != nullptr ? static_cast<QWidget*>(m_pWnd) : m_pParent);
+    box.exec();
+}
+
+QString CDlgSearch::FileErrorText(const CFileError& error) const {
+    QString cause = QString::fromStdString(error.Text());
+    if (cause.size() > ERROR_TEXT_LIMIT)
+        cause.truncate(ERROR_TEXT_LIMIT);
+    return QFile::decodeName(error.Path().c_str()) + QLatin1String(TEXT_LINE_BREAK) + cause;
+}
+
+void CDlgSearch::StartContentPass() {
+    m_bStayOpen.store(false);
+    m_btnAbbrechen->setEnabled(true);
+    const int total = static_cast<int>(m_hits.Size());
+    m_passHits.clear();
+    m_passHits.reserve(m_hits.Size());
+    for (size_t r = 0; r < m_hits.Size(); ++r)
+        m_passHits.push_back(&m_hits.At(r));
+    m_passCounts.assign(m_hits.Size(), 0);
+    m_passPattern = m_content;
+    m_nPassDone.store(0);
+    m_nPassCurrent.store(-1);
+    m_nPassApplied = 0;
+    m_bWorkerEnded.store(false);
+    m_bPassActive = true;
+    m_progress->setRange(0, total);
+    m_worker = std::thread(&CDlgSearch::ContentPassProc, this);
+    m_pPassTimer->start();
+}
+
+void CDlgSearch::ContentPassProc() {
+    const int total = static_cast<int>(m_passHits.size());
+    for (int r = total - 1; r >= 0; --r) {
+        const SearchHit* hit = m_passHits[static_cast<size_t>(r)];
+        m_nPassCurrent.store(r, std::memory_order_release);
+        const std::string path = hit->directory + hit->name;
+        CPositionCounter counter;
+        std::optional<CFileError> error;
+        bool ok = false;
+        try {
+            ok = CSuchen::ScanContent(path, m_passPattern, m_nState, counter, error);
+        } catch (const std::bad_alloc&) {
+            error.emplace(FileCause::genericException, path);
+        }
+        if (!ok) {
+            const QString text =
+                FileErrorText(error ? *error : CFileError(FileCause::genericException, path));
+            // The worker waits until the message has been answered, as the pass did when the
+            // message box blocked it.
+            QMetaObject::invokeMethod(
+                this, [this, text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
+        }
+        m_passCounts[static_cast<size_t>(r)] = ok ? counter.Count() : -1;
+        m_nPassDone.fetch_add(1, std::memory_order_release);
+        if (m_nState.load() == SEARCH_STOPPING)
+            break;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { OnPassEnded(); }, Qt::QueuedConnection);
+    m_bWorkerEnded.store(true);
+}
+
+void CDlgSearch::ApplyPassResults() {
+    if (!m_pWnd || !m_bPassActive)
+        return;
+    const int total = static_cast<int>(m_passHits.size());
+    const int done = m_nPassDone.load(std::memory_order_acquire);
+    // The file being scanned, unless its row has already been applied (and perhaps freed).
+    const int current = m_nPassCurrent.load(std::memory_order_acquire);
+    if (current >= 0 && current < total - m_nPassApplied)
+        m_strPassName = QFile::decodeName(m_passHits[static_cast<size_t>(current)]->name.c_str());
+    if (m_txtDateiname->text() != m_strPassName)
+        m_txtDateiname->setText(m_strPassName);
+    if (done == m_nPassApplied)
+        return;
+
+    // The newly scanned rows are total - done to total - applied - 1; every row below them is
+    // untouched, so their indexes are still those of the pass's start.
+    const int low = total - done;
+    const int high = total - m_nPassApplied - 1;
+    CHitModel* model = m_list->HitModel();
+    for (int r = low; r <= high; ++r) {
+        const int64_t count = m_passCounts[static_cast<size_t>(r)];
+        if (count > 0)
+            m_hits.At(static_cast<size_t>(r)).count = count;
+    }
+    model->CountsChanged(low, high);
+    for (int r = high; r >= low;) {
+        if (m_passCounts[static_cast<size_t>(r)] > 0) {
+            --r;
+            continue;
+        }
+        const int last = r;
+        while (r >= low && m_passCounts[static_cast<size_t>(r)] <= 0)
+            --r;
+        model->RemoveHits(r + 1, last);
+    }
+    m_nPassApplied = done;
+    m_progress->setValue(done);
+    m_txtFortschritt->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+}
+
+void CDlgSearch::OnPassEnded() {
+    if (!m_bPassActive)
+        return;
+    // The worker posted this as its last message; it ends without waiting for anything.
+    JoinWorker(false);
+    m_pPassTimer->stop();
+    if (!m_pWnd) {
+        m_bPassActive = false;
+        m_nState.store(SEARCH_IDLE);
+        m_bStayOpen.store(false);
+        return;
+    }
+    ApplyPassResults();
+    m_bPassActive = false;
+    m_passHits.clear();
+    m_passCounts.clear();
+    m_txtFortschritt->setText(QString::number(m_hits.Size()));
+    m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
+    SortList(MakeSortParam(SORT_DESCENDING, 0));
+    const bool close = m_nState.load() == SEARCH_STOPPING && !m_bStayOpen.load();
+    FinishSearch();
+    m_nState.store(SEARCH_IDLE);
+    m_bStayOpen.store(false);
+    if (close)
+        QMetaObject::invokeMethod(
+            this, [this] { OnCloseRequest(); }, Qt::QueuedConnection);
+}
+
+void CDlgSearch::JoinWorker(bool bRelease) {
+    if (!m_worker.joinable())
+        return;
+    // A worker waiting for its message to be answered is released by taking the message
+    // back: a blocking call whose event is discarded returns at once.
+    while (bRelease && !m_bWorkerEnded.load()) {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_worker.join();
+}
+
+void CDlgSearch::StopContentPass() {
+    if (!m_bPassActive)
+        return;
+    m_nState.store(SEARCH_STOPPING);
+    m_bStayOpen.store(false);
+    JoinWorker(true);
+    // The end of the pass that the worker posted is void now.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    m_pPassTimer->stop();
+    m_bPassActive = false;
+    m_passHits.clear();
+    m_passCounts.clear();
+    m_nState.store(SEARCH_IDLE);
+    m_bStayOpen.store(false);
+}

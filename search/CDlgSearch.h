@@ -1,0 +1,185 @@
+#pragma once
+
+#include "search/CHitList.h"
+#include "search/ContentPattern.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class CDlgSearchWnd;
+class CEditHexSuch;
+class CFileError;
+class CNeuListCtrl;
+class IDocOpener;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QWidget;
+struct FoundFile;
+struct SearchHit;
+
+// The modeless dialog "Suchen": finds files by name patterns in directory trees, counts the
+// occurrences of a text or byte sequence in each on a worker thread, lists the hits and opens
+// one in the viewer with its occurrences as marks.
+//
+// The object lives as long as the main window; its window comes and goes (Create, and the
+// close box or Escape). The name patterns, the text and the case setting survive from one
+// window to the next; the directories come from the profile every time.
+class CDlgSearch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int HEX_FIELDS = 12;
+    static constexpr int SORT_COLUMNS = 9;
+    static constexpr int TEXT_LIMIT = 128;
+
+    CDlgSearch(IDocOpener* pOpener, QWidget* pParent);
+    ~CDlgSearch() override;
+    CDlgSearch(const CDlgSearch&) = delete;
+    CDlgSearch& operator=(const CDlgSearch&) = delete;
+
+    // Creates and shows the window, or restores and raises it when it exists.
+    void Create();
+    [[nodiscard]] bool IsWindow() const { return m_pWnd != nullptr; }
+    [[nodiscard]] CDlgSearchWnd* GetWindow() const { return m_pWnd; }
+    // Whether the window exists and a search is under way: the main window must not close
+    // then. Besides a content pass this covers the directory walk, which keeps the window
+    // responsive and so could otherwise be closed under its feet.
+    [[nodiscard]] bool IsBusy() const;
+    [[nodiscard]] int GetState() const { return m_nState.load(); }
+    // Ends a content pass at once and waits for the worker; for the end of the program.
+    void StopContentPass();
+
+    // Where messages go; by default a message box with OK and the warning icon.
+    using MessageFn = std::function<void(const QString& text)>;
+    void SetMessageBox(MessageFn fn) { m_fnMessage = std::move(fn); }
+    // The folder browser of "..."; by default QFileDialog::getExistingDirectory. Answers the
+    // chosen folder or an empty text.
+    using FolderFn =
+        std::function<QString(QWidget* pParent, const QString& title, const QString& initial)>;
+    void SetFolderBrowser(FolderFn fn) { m_fnBrowse = std::move(fn); }
+    // The most occurrences that become marks when a hit opens (CMarkCollector::DefaultLimit).
+    void SetMarkLimit(size_t nLimit) { m_nMarkLimit = nLimit; }
+
+    // One report of the walk: a row for the file unless it is empty or already listed.
+    void AddHit(const FoundFile& entry);
+    // Asked by the walk before each directory entry: shows the rows found so far, lets the
+    // window repaint and take input, and answers whether the walk is to end.
+    bool IsWalkCancelled();
+    // m_content from the members and the hex fields; false when there is no content
+    // criterion.
+    bool BuildContentPattern();
+    // Opens the row's file in the viewer with every occurrence as a mark.
+    void OpenHit(int row);
+    void FreeHits();
+    void FinishSearch();
+    void UpdateModeControls();
+
+    // Control handlers.
+    void OnSuchen();
+    void OnAnzeigen();
+    void OnVerzWaehlen();
+    void OnAbbrechen();
+    void OnCloseRequest();
+    void OnColumnClick(int column);
+
+    // State word of the content pass (SEARCH_IDLE, SEARCH_RUNNING, SEARCH_STOPPING).
+    std::atomic<int> m_nState;
+    // Last sort direction of each column index, +1 or -1.
+    std::array<signed char, SORT_COLUMNS> m_sortDir{};
+    // The stop came from "Abbrechen": the window stays open after the pass.
+    std::atomic<bool> m_bStayOpen;
+    // The pattern of the last "Suchen"; its exactness is fixed then too, so that the counts
+    // of the list and the marks of an opened hit always answer the same question.
+    ContentPattern m_content;
+
+    QString m_strDirs;
+    QString m_strPatterns;
+    QString m_strText;
+    bool m_bSubdirs = false;
+    bool m_bCaseSensitive = false;
+    int m_nMode = -1;
+
+private:
+    void BuildWindow();
+    void OnInitDialog();
+    bool UpdateData(bool bSaveAndValidate);
+    // WM_DESTROY: the directories go to the profile and the rows are freed; the window is
+    // deleted when the event loop next runs, or at once when `bNow`.
+    void DestroyWindow(bool bNow = false);
+    void OnWindowGone(QObject* pWnd);
+    void ShowWalkRows();
+    void SortList(int32_t param);
+    void ShowMessage(const QString& text);
+    [[nodiscard]] QString FileErrorText(const CFileError& error) const;
+
+    void StartContentPass();
+    void ContentPassProc();
+    void ApplyPassResults();
+    void OnPassEnded();
+    void JoinWorker(bool bRelease);
+
+    IDocOpener* m_pOpener;
+    QWidget* m_pParent;
+    CDlgSearchWnd* m_pWnd = nullptr;
+
+    // Controls of the window; valid while it exists.
+    QLineEdit* m_pEditDirs = nullptr;
+    QPushButton* m_btnWaehlen = nullptr;
+    QCheckBox* m_pCheckSubdirs = nullptr;
+    QLineEdit* m_pEditPatterns = nullptr;
+    QRadioButton* m_pRadioAscii = nullptr;
+    QRadioButton* m_pRadioHex = nullptr;
+    QLineEdit* m_pEditText = nullptr;
+    QCheckBox* m_pCheckCase = nullptr;
+    std::array<CEditHexSuch*, HEX_FIELDS> m_hexFields{};
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_txtFortschritt = nullptr;
+    QLabel* m_txtDateiname = nullptr;
+    QPushButton* m_btnSuchen = nullptr;
+    QPushButton* m_btnAnzeigen = nullptr;
+    QPushButton* m_btnAbbrechen = nullptr;
+    CNeuListCtrl* m_list = nullptr;
+
+    CHitList m_hits;
+    MessageFn m_fnMessage;
+    FolderFn m_fnBrowse;
+    size_t m_nMarkLimit;
+
+    // The walk.
+    bool m_bWalking = false;
+    bool m_bWalkCancel = false;
+    bool m_bCloseAfterWalk = false;
+    bool m_bCounterDue = false;
+    QElapsedTimer m_walkClock;
+
+    // The content pass. The worker scans the rows of m_passHits from the last to the first;
+    // it reads only their names and directories, which nothing changes, and publishes each
+    // count in m_passCounts before it counts the row as done. The window applies the results
+    // on the user-interface thread, so rows are only freed there, and while the pass runs the
+    // list is not re-sorted, which keeps every row that is still to be scanned at its index.
+    std::thread m_worker;
+    bool m_bPassActive = false;
+    std::vector<const SearchHit*> m_passHits;
+    std::vector<int64_t> m_passCounts;
+    ContentPattern m_passPattern;
+    std::atomic<int> m_nPassDone{0};
+    std::atomic<int> m_nPassCurrent{-1};
+    std::atomic<bool> m_bWorkerEnded{false};
+    int m_nPassApplied = 0;
+    QString m_strPassName;
+    QTimer* m_pPassTimer;
+};

@@ -1,0 +1,123 @@
+#include "search/CHitModel.h"
+
+#include "search/CHitList.h"
+#include "search/SearchHit.h"
+
+#include <QFile>
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Columns of the short set (without "Vorkommen") show the field one further on.
+constexpr int FULL_COLUMN_SET = HIT_FIELDS;
+
+} // namespace
+
+CHitModel::CHitModel(CHitList& hits, QObject* parent) : QAbstractTableModel(parent), m_hits(hits) {}
+
+int CHitModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_nRows;
+}
+
+int CHitModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_titles.size());
+}
+
+int CHitModel::Field(int column) const {
+    return m_titles.size() == FULL_COLUMN_SET ? column : column + 1;
+}
+
+QString CHitModel::Text(int row, int column) const {
+    const SearchHit& hit = m_hits.At(static_cast<size_t>(row));
+    const int field = Field(column);
+    if (field == HIT_FIELD_NAME)
+        return QFile::decodeName(hit.name.c_str());
+    if (field == HIT_FIELD_DIRECTORY)
+        return QFile::decodeName(hit.directory.c_str());
+    return QString::fromStdString(HitFieldText(hit, field));
+}
+
+QVariant CHitModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_nRows || index.column() >= m_titles.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return Text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+QVariant CHitModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_titles[section];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+void CHitModel::SetColumns(const QStringList& titles) {
+    beginResetModel();
+    m_titles = titles;
+    m_nRows = 0;
+    endResetModel();
+}
+
+void CHitModel::FreeRows() {
+    beginResetModel();
+    m_hits.Clear();
+    m_nRows = 0;
+    endResetModel();
+}
+
+int CHitModel::ShowAppendedRows() {
+    const int total = static_cast<int>(m_hits.Size());
+    if (total <= m_nRows)
+        return -1;
+    const int first = m_nRows;
+    beginInsertRows(QModelIndex(), first, total - 1);
+    m_nRows = total;
+    endInsertRows();
+    return first;
+}
+
+void CHitModel::CountsChanged(int first, int last) {
+    if (first > last || m_titles.isEmpty())
+        return;
+    emit dataChanged(index(first, 0), index(last, static_cast<int>(m_titles.size()) - 1),
+                     {Qt::DisplayRole});
+}
+
+void CHitModel::RemoveHits(int first, int last) {
+    if (first > last || last >= m_nRows)
+        return;
+    beginRemoveRows(QModelIndex(), first, last);
+    m_hits.RemoveRange(static_cast<size_t>(first), static_cast<size_t>(last));
+    m_nRows -= last - first + 1;
+    endRemoveRows();
+}
+
+void CHitModel::Sort(int32_t param) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const SearchHit*> held;
+    held.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& i : before)
+        held.push_back(&m_hits.At(static_cast<size_t>(i.row())));
+    m_hits.Sort(param);
+    if (!before.isEmpty()) {
+        std::unordered_map<const SearchHit*, int> rowOf;
+        rowOf.reserve(m_hits.Size());
+        for (size_t r = 0; r < m_hits.Size(); ++r)
+            rowOf.emplace(&m_hits.At(r), static_cast<int>(r));
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype k = 0; k < before.size(); ++k)
+            after.push_back(index(rowOf.at(held[static_cast<size_t>(k)]), before[k].column()));
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+
+class CHitList;
+
+// The result list's rows as a Qt model over the dialog's hit list. Rows that the walk appends
+// become visible in batches (ShowAppendedRows), so a long walk signals the view a few times a
+// second instead of once per file.
+class CHitModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    CHitModel(CHitList& hits, QObject* parent);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role) const override;
+
+    // The field a column shows: the full set starts with the count, the short one without.
+    [[nodiscard]] int Field(int column) const;
+    [[nodiscard]] QString Text(int row, int column) const;
+
+    // Replaces the columns and drops every row from view (the hits themselves are freed by
+    // their owner).
+    void SetColumns(const QStringList& titles);
+    // Frees every hit and removes every row; the columns stay.
+    void FreeRows();
+    // Makes the hits appended since the last call visible; answers the first new row, or -1.
+    int ShowAppendedRows();
+    // The count of the rows first to last changed.
+    void CountsChanged(int first, int last);
+    // Removes and frees the rows first to last.
+    void RemoveHits(int first, int last);
+    // Sorts by the parameter; the selection and the current row follow their rows.
+    void Sort(int32_t param);
+
+private:
+    CHitList& m_hits;
+    QStringList m_titles;
+    int m_nRows = 0;
+};

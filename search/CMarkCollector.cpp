@@ -1,0 +1,48 @@
+#include "search/CMarkCollector.h"
+
+#include "search/SearchState.h"
+
+#include <algorithm>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t MIN_MARK_LIMIT = 1000000;
+constexpr size_t MEMORY_SHARE = 8;
+
+} // namespace
+
+CMarkCollector::CMarkCollector(std::vector<int64_t>& arMarks, size_t nLimit,
+                               std::atomic<int>& state)
+    : m_arMarks(arMarks), m_nLimit(nLimit), m_state(state) {}
+
+void CMarkCollector::Append(const int64_t* pPositions, size_t nCount) {
+    if (m_bOverflow || pPositions == nullptr)
+        return;
+    if (nCount > m_nLimit - std::min(m_nLimit, m_arMarks.size())) {
+        Overflow();
+        return;
+    }
+    try {
+        m_arMarks.insert(m_arMarks.end(), pPositions, pPositions + nCount);
+    } catch (const std::bad_alloc&) {
+        Overflow();
+    }
+}
+
+void CMarkCollector::Overflow() {
+    m_bOverflow = true;
+    std::vector<int64_t>().swap(m_arMarks);
+    m_state.store(SEARCH_STOPPING);
+}
+
+size_t CMarkCollector::DefaultLimit() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return MIN_MARK_LIMIT;
+    const auto bytes =
+        static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+    return std::max(MIN_MARK_LIMIT, static_cast<size_t>(bytes / MEMORY_SHARE / sizeof(int64_t)));
+}

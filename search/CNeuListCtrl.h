@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QStringList>
+#include <QTreeView>
+
+#include <array>
+
+class CHitList;
+class CHitModel;
+
+// The result list: one row per found file with its columns, several rows selectable, movable
+// columns that widen to their texts, and grid lines.
+class CNeuListCtrl : public QTreeView {
+    Q_OBJECT
+public:
+    CNeuListCtrl(CHitList& hits, QWidget* parent);
+
+    [[nodiscard]] CHitModel* HitModel() const { return m_pModel; }
+
+    // Report look: full-row selection, grid lines, movable columns, several rows selectable.
+    void SetReportStyle();
+    // Removes every column and row from view; the dialog has freed the hits before.
+    void DeleteAllColumnsAndItems();
+    // The width a column needs to show the text.
+    [[nodiscard]] int GetColumnTextWidth(const QString& text) const;
+    // Replaces the columns, each as wide as its title needs, and removes every row.
+    void SetColumns(const QStringList& titles);
+    // Shows the rows appended to the hit list since the last call and widens the columns to
+    // their texts; columns only grow.
+    void ShowAppendedRows();
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+
+private:
+    [[nodiscard]] int TextWidth(const QString& text) const;
+
+    CHitModel* m_pModel;
+    // Advances of the ASCII characters in the list's font: most texts are ASCII, and summing
+    // them is much cheaper than laying the text out.
+    std::array<int, 128> m_asciiAdvance{};
+};
