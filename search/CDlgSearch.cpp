@@ -121,8 +121,8 @@ T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const ch
 } // namespace
 
 CDlgSearch::CDlgSearch(IDocOpener* pOpener, QWidget* pParent)
-    : m_nState(SEARCH_IDLE), m_bStayOpen(false), m_pOpener(pOpener), m_pParent(pParent),
-      m_nMarkLimit(CMarkCollector::DefaultLimit()), m_pPassTimer(new QTimer(this)) {
+    : m_pOpener(pOpener), m_pParent(pParent), m_nMarkLimit(CMarkCollector::DefaultLimit()),
+      m_pPassTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
     m_pPassTimer->setInterval(PASS_TICK_MS);
     connect(m_pPassTimer, &QTimer::timeout, this, &CDlgSearch::ApplyPassResults);
@@ -137,7 +137,7 @@ CDlgSearch::~CDlgSearch() {
 }
 
 bool CDlgSearch::IsBusy() const {
-    return IsWindow() && (m_bWalking || m_nState.load() != SEARCH_IDLE);
+    return IsWindow() && (m_bWalking || !m_state.IsIdle());
 }
 
 void CDlgSearch::Create() {
@@ -333,7 +333,7 @@ bool CDlgSearch::BuildContentPattern() {
 }
 
 void CDlgSearch::OnSuchen() {
-    if (!m_pWnd || m_bWalking || m_nState.load() != SEARCH_IDLE || !UpdateData(true))
+    if (!m_pWnd || m_bWalking || !m_state.IsIdle() || !UpdateData(true))
         return;
     m_btnAbbrechen->setEnabled(false);
     m_btnSuchen->setEnabled(false);
@@ -371,7 +371,7 @@ void CDlgSearch::OnSuchen() {
     }
     ShowWalkRows();
     if (content) {
-        m_nState.store(SEARCH_RUNNING);
+        m_state.BeginPass();
         StartContentPass();
     } else {
         SortList(MakeSortParam(SORT_ASCENDING, 0));
@@ -437,7 +437,7 @@ void CDlgSearch::FreeHits() {
 
 void CDlgSearch::OnColumnClick(int column) {
     // A re-sort would move rows under the walk and the content pass.
-    if (m_bWalking || m_nState.load() != SEARCH_IDLE || column < 0 || column >= SORT_COLUMNS)
+    if (m_bWalking || !m_state.IsIdle() || column < 0 || column >= SORT_COLUMNS)
         return;
     const int direction = -m_sortDir[static_cast<size_t>(column)];
     m_sortDir[static_cast<size_t>(column)] = static_cast<signed char>(direction);
@@ -505,10 +505,7 @@ void CDlgSearch::OnVerzWaehlen() {
 }
 
 void CDlgSearch::OnAbbrechen() {
-    if (m_nState.load() == SEARCH_RUNNING) {
-        m_bStayOpen.store(true);
-        m_nState.store(SEARCH_STOPPING);
-    }
+    m_state.Abbrechen();
 }
 
 void CDlgSearch::OnCloseRequest() {
@@ -519,12 +516,8 @@ void CDlgSearch::OnCloseRequest() {
         m_bCloseAfterWalk = true;
         return;
     }
-    if (m_nState.load() == SEARCH_IDLE) {
+    if (m_state.CloseRequest())
         DestroyWindow();
-        return;
-    }
-    m_bStayOpen.store(false);
-    m_nState.store(SEARCH_STOPPING);
 }
 
 void CDlgSearch::DestroyWindow(bool bNow) {
@@ -562,7 +555,6 @@ QString CDlgSearch::FileErrorText(const CFileError& error) const {
 }
 
 void CDlgSearch::StartContentPass() {
-    m_bStayOpen.store(false);
     m_btnAbbrechen->setEnabled(true);
     const int total = static_cast<int>(m_hits.Size());
     m_passHits.clear();
@@ -591,7 +583,7 @@ void CDlgSearch::ContentPassProc() {
         std::optional<CFileError> error;
         bool ok = false;
         try {
-            ok = CSuchen::ScanContent(path, m_passPattern, m_nState, counter, error);
+            ok = CSuchen::ScanContent(path, m_passPattern, m_state.m_nState, counter, error);
         } catch (const std::bad_alloc&) {
             error.emplace(FileCause::genericException, path);
         }
@@ -605,7 +597,7 @@ void CDlgSearch::ContentPassProc() {
         }
         m_passCounts[static_cast<size_t>(r)] = ok ? counter.Count() : -1;
         m_nPassDone.fetch_add(1, std::memory_order_release);
-        if (m_nState.load() == SEARCH_STOPPING)
+        if (m_state.State() == SEARCH_STOPPING)
             break;
     }
     QMetaObject::invokeMethod(
@@ -661,8 +653,7 @@ void CDlgSearch::OnPassEnded() {
     m_pPassTimer->stop();
     if (!m_pWnd) {
         m_bPassActive = false;
-        m_nState.store(SEARCH_IDLE);
-        m_bStayOpen.store(false);
+        m_state.EndPass();
         return;
     }
     ApplyPassResults();
@@ -672,10 +663,8 @@ void CDlgSearch::OnPassEnded() {
     m_txtFortschritt->setText(QString::number(m_hits.Size()));
     m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
     SortList(MakeSortParam(SORT_DESCENDING, 0));
-    const bool close = m_nState.load() == SEARCH_STOPPING && !m_bStayOpen.load();
+    const bool close = m_state.EndPass();
     FinishSearch();
-    m_nState.store(SEARCH_IDLE);
-    m_bStayOpen.store(false);
     if (close)
         QMetaObject::invokeMethod(
             this, [this] { OnCloseRequest(); }, Qt::QueuedConnection);
@@ -696,8 +685,7 @@ void CDlgSearch::JoinWorker(bool bRelease) {
 void CDlgSearch::StopContentPass() {
     if (!m_bPassActive)
         return;
-    m_nState.store(SEARCH_STOPPING);
-    m_bStayOpen.store(false);
+    m_state.CloseRequest();
     JoinWorker(true);
     // The end of the pass that the worker posted is void now.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
@@ -705,6 +693,5 @@ void CDlgSearch::StopContentPass() {
     m_bPassActive = false;
     m_passHits.clear();
     m_passCounts.clear();
-    m_nState.store(SEARCH_IDLE);
-    m_bStayOpen.store(false);
+    m_state.EndPass();
 }

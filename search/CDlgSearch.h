@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/CHitList.h"
+#include "search/CSearchState.h"
 #include "search/ContentPattern.h"
 
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ public:
     // then. Besides a content pass this covers the directory walk, which keeps the window
     // responsive and so could otherwise be closed under its feet.
     [[nodiscard]] bool IsBusy() const;
-    [[nodiscard]] int GetState() const { return m_nState.load(); }
+    [[nodiscard]] int GetState() const { return m_state.State(); }
     // Ends a content pass at once and waits for the worker; for the end of the program.
     void StopContentPass();
 
@@ -96,12 +97,10 @@ public:
     void OnCloseRequest();
     void OnColumnClick(int column);
 
-    // State word of the content pass (SEARCH_IDLE, SEARCH_RUNNING, SEARCH_STOPPING).
-    std::atomic<int> m_nState;
+    // The state word of the content pass and whether the window stays open after it.
+    CSearchState m_state;
     // Last sort direction of each column index, +1 or -1.
     std::array<signed char, SORT_COLUMNS> m_sortDir{};
-    // The stop came from "Abbrechen": the window stays open after the pass.
-    std::atomic<bool> m_bStayOpen;
     // The pattern of the last "Suchen"; its exactness is fixed then too, so that the counts
     // of the list and the marks of an opened hit always answer the same question.
     ContentPattern m_content;

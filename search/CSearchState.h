@@ -1,0 +1,27 @@
+#pragma once
+
+#include "search/SearchState.h"
+
+#include <atomic>
+
+// The search state of the dialog, shared with the content pass: the state word, which the
+// content scan also reads, and whether the window stays open after a stopped pass.
+class CSearchState {
+public:
+    // "Suchen" with a content criterion, just before the worker starts.
+    void BeginPass();
+    // "Abbrechen": a running pass stops and the window stays open.
+    void Abbrechen();
+    // The close box, WM_CLOSE or Escape: true when the window may go at once; otherwise a
+    // running pass is asked to stop and the window goes when it has ended.
+    bool CloseRequest();
+    // The end of the pass: answers whether the window is to close now (the stop came from a
+    // close request), and returns to idle.
+    bool EndPass();
+
+    [[nodiscard]] int State() const { return m_nState.load(); }
+    [[nodiscard]] bool IsIdle() const { return m_nState.load() == SEARCH_IDLE; }
+
+    std::atomic<int> m_nState{SEARCH_IDLE};
+    std::atomic<bool> m_bStayOpen{false};
+};
