@@ -30,11 +30,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -51,6 +53,7 @@ constexpr char FIELD_SEPARATOR = ';';
 constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
 
 const char* const TEXT_TITLE = "Suchen";
+const char* const HINT_TEXT = "Test.doc; a*.b*; *;      (nicht: *x.dat)";
 const char* const TEXT_BROWSE_TITLE = "Verzeichnis suchen";
 const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
@@ -89,25 +92,38 @@ public:
     }
 };
 
-// Dialog units of the template converted with the base units of the window's font.
+// A caption of the template and the width its control has for it, in dialog units; `extra`
+// is the room the control's frame or indicator takes beside the text, in pixels.
+struct TemplateCaption {
+    const char* text;
+    int width;
+    int extra;
+};
+
+// Dialog units of the template converted with the base units of the window's font. The
+// template was drawn for a narrower font than ours: where a caption would not fit its control,
+// the horizontal unit grows until every caption fits, which keeps the arrangement.
 class CDialogUnits {
 public:
-    explicit CDialogUnits(const QFontMetrics& metrics)
-        : m_baseX(std::max(1, (metrics.horizontalAdvance(QStringLiteral(
-                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                                   26 +
-                               1) /
-                                  2)),
-          m_baseY(std::max(1, metrics.height())) {}
+    CDialogUnits(const QFontMetrics& metrics, std::initializer_list<TemplateCaption> captions)
+        : m_baseY(std::max(1, metrics.height())) {
+        const QString alphabet =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        m_baseX = std::max(1, (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2);
+        for (const TemplateCaption& c : captions) {
+            const int needed = metrics.horizontalAdvance(QString::fromUtf8(c.text)) + c.extra;
+            m_baseX = std::max(m_baseX, 4.0 * needed / c.width);
+        }
+    }
 
-    [[nodiscard]] int X(int x) const { return (x * m_baseX + 2) / 4; }
+    [[nodiscard]] int X(int x) const { return static_cast<int>(x * m_baseX / 4 + 0.5); }
     [[nodiscard]] int Y(int y) const { return (y * m_baseY + 4) / 8; }
     [[nodiscard]] QRect Rect(int x, int y, int w, int h) const {
         return {X(x), Y(y), X(x + w) - X(x), Y(y + h) - Y(y)};
     }
 
 private:
-    int m_baseX;
+    double m_baseX;
     int m_baseY;
 };
 
@@ -121,8 +137,8 @@ T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const ch
 } // namespace
 
 CDlgSearch::CDlgSearch(IDocOpener* pOpener, QWidget* pParent)
-    : m_pOpener(pOpener), m_pParent(pParent), m_nMarkLimit(CMarkCollector::DefaultLimit()),
-      m_pPassTimer(new QTimer(this)) {
+    : m_pOpener(pOpener), m_pParent(pParent), m_fnScan(&CSuchen::ScanContent),
+      m_nMarkLimit(CMarkCollector::DefaultLimit()), m_pPassTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
     m_pPassTimer->setInterval(PASS_TICK_MS);
     connect(m_pPassTimer, &QTimer::timeout, this, &CDlgSearch::ApplyPassResults);
@@ -158,7 +174,22 @@ void CDlgSearch::BuildWindow() {
     auto* wnd = new CDlgSearchWnd(m_pParent);
     m_pWnd = wnd;
     wnd->setWindowTitle(QLatin1String(TEXT_TITLE));
-    const CDialogUnits du(wnd->fontMetrics());
+    const QStyle* style = wnd->style();
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
+    const int radio = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                      style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 4;
+    const int button = 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + 4;
+    const CDialogUnits du(wnd->fontMetrics(), {{"Verzeichnis (Trennzeichen Semikolon)", 121, 2},
+                                               {"Dateiname (Trennzeichen Semikolon)", 119, 2},
+                                               {HINT_TEXT, 117, 2},
+                                               {"Unterverzeichnisse", 76, indicator},
+                                               {"Groß- Kleinschreibung", 85, indicator},
+                                               {"ASCII", 34, radio},
+                                               {"Hex", 29, radio},
+                                               {"Suchen", 44, button},
+                                               {"Anzeigen", 44, button},
+                                               {"Abbrechen", 44, button}});
     wnd->setFixedSize(du.X(DIALOG_WIDTH), du.Y(DIALOG_HEIGHT));
 
     // Created in the order of the tab stops; the group boxes first so they lie beneath.
@@ -173,8 +204,8 @@ void CDlgSearch::BuildWindow() {
     Place(new QLabel(QStringLiteral("Dateiname (Trennzeichen Semikolon)"), wnd), du, 8, 57, 119, 8,
           "");
     m_pEditPatterns = Place(new QLineEdit(wnd), du, 8, 67, 117, 12, "IDC_DATEIMUSTER");
-    auto* hint = Place(new QLabel(QStringLiteral("Test.doc; a*.b*; *;      (nicht: *x.dat)"), wnd),
-                       du, 8, 82, 117, 8, "IDC_HINWEIS");
+    auto* hint =
+        Place(new QLabel(QString::fromUtf8(HINT_TEXT), wnd), du, 8, 82, 117, 8, "IDC_HINWEIS");
     QPalette hintColours = hint->palette();
     hintColours.setColor(QPalette::WindowText, QColor(0, 0, 128));
     hint->setPalette(hintColours);
@@ -469,7 +500,7 @@ void CDlgSearch::OpenHit(int row) {
     std::optional<CFileError> error;
     bool ok = false;
     try {
-        ok = CSuchen::ScanContent(path, m_content, state, marks, error);
+        ok = m_fnScan(path, m_content, state, marks, error);
     } catch (const std::bad_alloc&) {
         marks.Overflow();
         ok = true;
@@ -583,7 +614,7 @@ void CDlgSearch::ContentPassProc() {
         std::optional<CFileError> error;
         bool ok = false;
         try {
-            ok = CSuchen::ScanContent(path, m_passPattern, m_state.m_nState, counter, error);
+            ok = m_fnScan(path, m_passPattern, m_state.m_nState, counter, error);
         } catch (const std::bad_alloc&) {
             error.emplace(FileCause::genericException, path);
         }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@ class CEditHexSuch;
 class CFileError;
 class CNeuListCtrl;
 class IDocOpener;
+class IPositionSink;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -74,6 +76,12 @@ public:
     void SetFolderBrowser(FolderFn fn) { m_fnBrowse = std::move(fn); }
     // The most occurrences that become marks when a hit opens (CMarkCollector::DefaultLimit).
     void SetMarkLimit(size_t nLimit) { m_nMarkLimit = nLimit; }
+    // The content scan, CSuchen::ScanContent by default. The content pass calls it on its
+    // worker thread, the opening of a hit on the user-interface thread.
+    using ScanFn = std::function<bool(const std::string& path, const ContentPattern& pattern,
+                                      const std::atomic<int>& state, IPositionSink& sink,
+                                      std::optional<CFileError>& error)>;
+    void SetContentScanner(ScanFn fn) { m_fnScan = std::move(fn); }
 
     // One report of the walk: a row for the file unless it is empty or already listed.
     void AddHit(const FoundFile& entry);
@@ -156,6 +164,7 @@ private:
     CHitList m_hits;
     MessageFn m_fnMessage;
     FolderFn m_fnBrowse;
+    ScanFn m_fnScan;
     size_t m_nMarkLimit;
 
     // The walk.

@@ -84,8 +84,9 @@ void CNeuListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     QTreeView::drawRow(painter, option, index);
     painter->save();
     painter->setPen(QColor::fromRgba(GRID_COLOUR));
+    // Along the top of each row: a line along the bottom would cover underscores.
     const QRect r = option.rect;
-    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    painter->drawLine(r.left(), r.top(), r.right(), r.top());
     for (int v = 0; v < header()->count(); ++v) {
         const int logical = header()->logicalIndex(v);
         if (header()->isSectionHidden(logical))

@@ -5,6 +5,7 @@
 #include "search/CDlgSearchWnd.h"
 #include "search/CEditHexSuch.h"
 #include "search/CNeuListCtrl.h"
+#include "search/CSuchen.h"
 #include "search/SearchState.h"
 #include "tests/support/TempDir.h"
 
@@ -54,9 +55,29 @@ public:
     std::vector<std::vector<int64_t>> m_marks;
 };
 
-// Big enough that its scan outlasts everything a test does right after "Suchen": the pass
-// scans the last row first, so a test that lists this file last can act while it runs.
-constexpr int64_t SLOW_FILE_SIZE = 64LL * 1024 * 1024;
+// Holds every scan of the content pass at its start until the test opens the gate or the pass
+// is being stopped; the scan itself is the real one.
+class CScanGate {
+public:
+    CDlgSearch::ScanFn Scanner() {
+        return [this](const std::string& path, const ContentPattern& pattern,
+                      const std::atomic<int>& state, IPositionSink& sink,
+                      std::optional<CFileError>& error) {
+            m_bReached = true;
+            while (!m_bOpen && state.load() != SEARCH_STOPPING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const bool ok = CSuchen::ScanContent(path, pattern, state, sink, error);
+            if (!ok)
+                m_bFailed = true;
+            return ok;
+        };
+    }
+    void Open() { m_bOpen = true; }
+
+    std::atomic<bool> m_bReached{false};
+    std::atomic<bool> m_bOpen{false};
+    std::atomic<bool> m_bFailed{false};
+};
 
 class SearchDialogTest : public ::testing::Test {
 protected:
@@ -377,25 +398,26 @@ TEST_F(SearchDialogTest, AFileThatCannotBeReadIsReportedAndLeavesTheList) {
     };
     for (const UnreadableCase& c : cases) {
         TempDir tree;
-        std::filesystem::create_directory(tree.File("d1"));
-        std::filesystem::create_directory(tree.File("d2"));
-        tree.Write("d1/a.txt", "key");
-        const std::string victim = tree.Write("d1/b.txt", "key key");
-        tree.Write("d1/c.txt", "key");
-        tree.Sparse("d2/slow.txt", SLOW_FILE_SIZE);
+        tree.Write("a.txt", "key");
+        const std::string victim = tree.Write("b.txt", "key key");
+        tree.Write("c.txt", "key");
+        CScanGate gate;
+        m_dlg->SetContentScanner(gate.Scanner());
         m_messages.clear();
         int rowsDuringMessage = -1;
         m_onMessage = [&] { rowsDuringMessage = List()->model()->rowCount(); };
 
-        Fill(tree.File("d1") + ";" + tree.File("d2"), "*.txt", "key");
+        Fill(tree.Path(), "*.txt", "key");
         ClickSuchen();
+        // Between the walk and the scan of the file.
         c.spoil(victim);
+        gate.Open();
         WaitIdle();
 
         std::string cause = c.cause;
         cause.replace(cause.find("%1"), 2, victim);
         EXPECT_EQ(m_messages, std::vector<std::string>{victim + "\r\n" + cause}) << c.what;
-        EXPECT_GE(rowsDuringMessage, 3) << "the message comes while the pass runs";
+        EXPECT_GE(rowsDuringMessage, 2) << "the message comes while the pass runs";
         Rows rows = Shown({0, 1});
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, (Rows{{"1", "a.txt"}, {"1", "c.txt"}})) << c.what;
@@ -404,12 +426,12 @@ TEST_F(SearchDialogTest, AFileThatCannotBeReadIsReportedAndLeavesTheList) {
 }
 
 TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
-    std::filesystem::create_directory(m_tree.File("d1"));
-    std::filesystem::create_directory(m_tree.File("d2"));
-    m_tree.Write("d1/a.txt", "key");
-    m_tree.Write("d1/b.txt", "key");
-    m_tree.Sparse("d2/slow.txt", SLOW_FILE_SIZE);
-    Fill(m_tree.File("d1") + ";" + m_tree.File("d2"), "*.txt", "key");
+    m_tree.Write("a.txt", "key");
+    m_tree.Write("b.txt", "key");
+    m_tree.Write("c.txt", "key");
+    CScanGate gate;
+    m_dlg->SetContentScanner(gate.Scanner());
+    Fill(m_tree.Path(), "*.txt", "key");
     ClickSuchen();
     EXPECT_EQ(m_dlg->GetState(), SEARCH_RUNNING);
     EXPECT_TRUE(m_dlg->IsBusy());
@@ -417,17 +439,27 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
     EXPECT_FALSE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled());
     EXPECT_FALSE(Ctrl<QPushButton>("IDC_ANZEIGEN")->isEnabled());
     // Column clicks wait for the end of the pass.
+    const Rows walkOrder = Shown({1});
     ClickColumn(1);
+    EXPECT_EQ(Shown({1}), walkOrder);
     Ctrl<QPushButton>("IDC_ABBRECHEN")->click();
     EXPECT_EQ(m_dlg->GetState(), SEARCH_STOPPING);
     WaitIdle();
 
+    // The file being scanned when the stop came found nothing and left; the others were
+    // never scanned and stay with 0.
     EXPECT_TRUE(m_dlg->IsWindow());
+    const std::string stoppedIn = Text("IDC_DATEINAME");
+    EXPECT_EQ(stoppedIn, walkOrder.back()[0]);
     Rows rows = Shown({0, 1});
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (Rows{{"0", "a.txt"}, {"0", "b.txt"}}));
+    Rows expected;
+    for (const auto& row : walkOrder)
+        if (row[0] != stoppedIn)
+            expected.push_back({"0", row[0]});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
     EXPECT_EQ(Text("IDC_FORTSCHRITT"), "2");
-    EXPECT_EQ(Text("IDC_DATEINAME"), "slow.txt");
     EXPECT_FALSE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled());
     EXPECT_TRUE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled());
     EXPECT_TRUE(Ctrl<QPushButton>("IDC_ANZEIGEN")->isEnabled());
@@ -447,12 +479,13 @@ TEST_F(SearchDialogTest, ClosingDuringThePassClosesWhenTheWorkerHasEnded) {
          [](CDlgSearchWnd* w) { QTest::keyClick(w, Qt::Key_Escape); }},
     };
     m_tree.Write("a.txt", "key");
-    std::filesystem::create_directory(m_tree.File("z"));
-    m_tree.Sparse("z/slow.txt", SLOW_FILE_SIZE);
+    m_tree.Write("b.txt", "key");
     for (const CloseCase& c : cases) {
         if (!m_dlg->IsWindow())
             m_dlg->Create();
-        Fill(m_tree.Path() + ";" + m_tree.File("z"), "*.txt", "key", false, false);
+        CScanGate gate;
+        m_dlg->SetContentScanner(gate.Scanner());
+        Fill(m_tree.Path(), "*.txt", "key");
         ClickSuchen();
         ASSERT_EQ(m_dlg->GetState(), SEARCH_RUNNING) << c.how;
         if (c.abbrechenFirst)
@@ -471,27 +504,36 @@ TEST_F(SearchDialogTest, ClosingDuringThePassClosesWhenTheWorkerHasEnded) {
 }
 
 TEST_F(SearchDialogTest, EndingTheProgramDuringThePassStopsAndJoinsTheWorker) {
-    std::filesystem::create_directory(m_tree.File("d1"));
-    std::filesystem::create_directory(m_tree.File("d2"));
-    const std::string gone = m_tree.Write("d1/gone.txt", "key");
-    m_tree.Sparse("d2/slow.txt", 32LL * 1024 * 1024);
-    Fill(m_tree.File("d1") + ";" + m_tree.File("d2"), "*.txt", "key");
-    ClickSuchen();
-    std::filesystem::remove(gone);
-    // No events are processed meanwhile: the worker gets past the slow file and then waits
-    // for its message about the missing one, which is never shown.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    m_dlg.reset();
-    EXPECT_TRUE(m_messages.empty());
-
-    // And while it is still scanning.
-    m_dlg = std::make_unique<CDlgSearch>(&m_opener, nullptr);
-    m_dlg->Create();
-    m_tree.Sparse("d2/slow.txt", SLOW_FILE_SIZE);
-    Fill(m_tree.File("d2"), "*.txt", "key");
-    ClickSuchen();
-    ASSERT_EQ(m_dlg->GetState(), SEARCH_RUNNING);
-    m_dlg.reset();
+    const std::string gone = m_tree.Write("gone.txt", "key");
+    {
+        // While the worker scans.
+        CScanGate gate;
+        m_dlg->SetContentScanner(gate.Scanner());
+        Fill(m_tree.Path(), "*.txt", "key");
+        ClickSuchen();
+        while (!gate.m_bReached)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_dlg.reset();
+    }
+    {
+        // While the worker waits for its message to be answered: no events are processed, so
+        // the message is never shown.
+        CScanGate gate;
+        m_dlg = std::make_unique<CDlgSearch>(&m_opener, nullptr);
+        m_dlg->SetMessageBox(
+            [this](const QString& text) { m_messages.push_back(text.toStdString()); });
+        m_dlg->SetContentScanner(gate.Scanner());
+        m_dlg->Create();
+        Fill(m_tree.Path(), "*.txt", "key");
+        ClickSuchen();
+        std::filesystem::remove(gone);
+        gate.Open();
+        while (!gate.m_bFailed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_dlg.reset();
+        EXPECT_TRUE(m_messages.empty());
+    }
 }
 
 TEST_F(SearchDialogTest, OpenHitHandsEveryOccurrenceToTheDocumentAsMarks) {
