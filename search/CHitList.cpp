@@ -65,13 +65,79 @@ void CHitList::Clear() {
     m_rows.clear();
 }
 
-void CHitList::Sort(int32_t param) {
-    const bool byTime = SortField(param) == HIT_FIELD_MODIFIED;
-    std::stable_sort(
-        m_rows.begin(), m_rows.end(),
-        [param, byTime](const std::unique_ptr<SearchHit>& a, const std::unique_ptr<SearchHit>& b) {
-            if (byTime && a->modifiedValid != b->modifiedValid)
-                return a->modifiedValid;
-            return CompareHits(*a, *b, param) < 0;
+std::vector<uint32_t> CHitList::Sort(int32_t param) {
+    // The keys sit side by side with the start of each row's field, so that most comparisons
+    // of a million rows decide without reaching the records themselves.
+    struct Key {
+        uint64_t high;
+        uint64_t low;
+        uint32_t row;
+        bool valid;
+    };
+    const int field = SortField(param);
+    const int direction = static_cast<int16_t>(static_cast<uint32_t>(param) >> 16);
+    const auto biased = [](int64_t v) { return static_cast<uint64_t>(v) ^ (1ULL << 63); };
+    const auto prefix = [](const std::string& text, size_t from) {
+        uint64_t v = 0;
+        for (size_t i = from; i < from + 8; ++i) {
+            unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<unsigned char>(c - 'A' + 'a');
+            v = (v << 8) | c;
+        }
+        return v;
+    };
+    std::vector<Key> keys(m_rows.size());
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const SearchHit& hit = *m_rows[r];
+        Key& key = keys[r];
+        key.row = static_cast<uint32_t>(r);
+        key.valid = true;
+        switch (field) {
+        case HIT_FIELD_COUNT:
+            key.high = biased(hit.count);
+            break;
+        case HIT_FIELD_NAME:
+        case HIT_FIELD_DIRECTORY: {
+            const std::string& text = field == HIT_FIELD_NAME ? hit.name : hit.directory;
+            key.high = prefix(text, 0);
+            key.low = prefix(text, 8);
+            break;
+        }
+        case HIT_FIELD_MODIFIED:
+            key.high = biased(hit.modified);
+            key.valid = hit.modifiedValid;
+            break;
+        case HIT_FIELD_SIZE:
+            key.high = biased(hit.size);
+            break;
+        default:
+            break;
+        }
+    }
+    const bool text = field == HIT_FIELD_NAME || field == HIT_FIELD_DIRECTORY;
+    const bool byTime = field == HIT_FIELD_MODIFIED;
+    std::vector<uint32_t> order(m_rows.size());
+    const bool sorted = direction != 0 && field >= HIT_FIELD_COUNT && field <= HIT_FIELD_SIZE;
+    if (sorted) {
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (byTime && a.valid != b.valid)
+                return a.valid;
+            if (byTime && !a.valid)
+                return false;
+            if (a.high != b.high || a.low != b.low) {
+                const bool less = a.high != b.high ? a.high < b.high : a.low < b.low;
+                return direction > 0 ? less : !less;
+            }
+            // Equal starts: only a text can still differ, after its first 16 bytes.
+            return text && CompareHits(*m_rows[a.row], *m_rows[b.row], param) < 0;
         });
+    }
+    std::vector<std::unique_ptr<SearchHit>> rows(m_rows.size());
+    for (size_t r = 0; r < keys.size(); ++r) {
+        order[r] = keys[r].row;
+        rows[r] = std::move(m_rows[keys[r].row]);
+    }
+    m_rows = std::move(rows);
+    return order;
 }

@@ -31,8 +31,9 @@ public:
     void Clear();
     // Sorts the rows by CompareHits with the parameter; rows that compare equal keep their
     // order. A row with an invalid time equals every other by time; such rows are put behind
-    // the valid ones so that the order stays consistent.
-    void Sort(int32_t param);
+    // the valid ones so that the order stays consistent. Answers the former index of each
+    // row.
+    std::vector<uint32_t> Sort(int32_t param);
 
 private:
     struct KeyHash {

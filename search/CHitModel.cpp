@@ -5,7 +5,6 @@
 
 #include <QFile>
 
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -102,21 +101,16 @@ void CHitModel::RemoveHits(int first, int last) {
 
 void CHitModel::Sort(int32_t param) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<uint32_t> order = m_hits.Sort(param);
     const QModelIndexList before = persistentIndexList();
-    std::vector<const SearchHit*> held;
-    held.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex& i : before)
-        held.push_back(&m_hits.At(static_cast<size_t>(i.row())));
-    m_hits.Sort(param);
     if (!before.isEmpty()) {
-        std::unordered_map<const SearchHit*, int> rowOf;
-        rowOf.reserve(m_hits.Size());
-        for (size_t r = 0; r < m_hits.Size(); ++r)
-            rowOf.emplace(&m_hits.At(r), static_cast<int>(r));
+        std::vector<int> newRow(order.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            newRow[order[r]] = static_cast<int>(r);
         QModelIndexList after;
         after.reserve(before.size());
-        for (qsizetype k = 0; k < before.size(); ++k)
-            after.push_back(index(rowOf.at(held[static_cast<size_t>(k)]), before[k].column()));
+        for (const QModelIndex& i : before)
+            after.push_back(index(newRow[static_cast<size_t>(i.row())], i.column()));
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -176,6 +176,48 @@ TEST(HitList, SortsStablyAndKeepsInvalidTimesConsistent) {
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
+TEST(HitList, SortAgreesWithCompareHitsAndIsStableOnLargeLists) {
+    // Long common starts make the sort fall back to the full comparison.
+    const char* stems[] = {"verzeichnisname_gemeinsam_", "VERZEICHNISNAME_GEMEINSAM_", "a", "",
+                           "\xc3\xa4rger"};
+    unsigned seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245U + 12345U, (seed >> 8) % 1000; };
+    for (const bool countColumn : {true, false}) {
+        g_bCountColumn = countColumn;
+        for (int column = 0; column < 5; ++column) {
+            for (const int direction : {SORT_ASCENDING, SORT_DESCENDING}) {
+                CHitList list;
+                for (int i = 0; i < 2000; ++i) {
+                    const std::string tail = std::to_string(next() % 50);
+                    list.Add(Hit(static_cast<int64_t>(next() % 7) - 1,
+                                 std::string(stems[next() % 5]) + tail + "." + std::to_string(i),
+                                 "/" + std::string(stems[next() % 5]) + tail + "/",
+                                 static_cast<int64_t>(next() % 20),
+                                 static_cast<int64_t>(next() % 9), next() % 10 != 0));
+                }
+                const int32_t param = MakeSortParam(direction, column);
+                const std::vector<uint32_t> order = list.Sort(param);
+                ASSERT_EQ(order.size(), list.Size());
+                const bool byTime = SortField(param) == HIT_FIELD_MODIFIED;
+                for (size_t r = 1; r < list.Size(); ++r) {
+                    const SearchHit& a = list.At(r - 1);
+                    const SearchHit& b = list.At(r);
+                    if (byTime && a.modifiedValid != b.modifiedValid) {
+                        EXPECT_TRUE(a.modifiedValid) << "invalid times last, row " << r;
+                        continue;
+                    }
+                    const int c = byTime && !a.modifiedValid ? 0 : CompareHits(a, b, param);
+                    EXPECT_LE(c, 0) << "column " << column << " row " << r;
+                    if (c == 0) {
+                        EXPECT_LT(order[r - 1], order[r]) << "stable, column " << column;
+                    }
+                }
+            }
+        }
+    }
+    g_bCountColumn = false;
+}
+
 struct HexCase {
     std::vector<std::u32string> fields;
     std::vector<unsigned char> bytes;
