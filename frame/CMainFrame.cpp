@@ -469,7 +469,7 @@ void CMainFrame::ShowMarkCount(int64_t count) {
 }
 
 bool CMainFrame::IsSearchBusy() {
-    return false;
+    return m_dlgSearch.IsBusy();
 }
 
 void CMainFrame::ShowPosition(int64_t pos) {
@@ -564,7 +564,7 @@ bool CMainFrame::IsAltDarstellungShown() const {
     return false;
 }
 bool CMainFrame::IsSuchenShown() const {
-    return false;
+    return m_dlgSearch.IsWindow();
 }
 
 void CMainFrame::OnFileOpen() {
@@ -645,7 +645,9 @@ void CMainFrame::OnMarkAlleEntfernen() {
     m_doc.RemoveAllMarks();
 }
 
-void CMainFrame::OnSuchen() {}
+void CMainFrame::OnSuchen() {
+    m_dlgSearch.Create();
+}
 
 void CMainFrame::OnMarkErste() {
     GoToMark(POS_FIRST);

@@ -3,6 +3,7 @@
 #include "app/CRecentFileList.h"
 #include "app/IDocOpener.h"
 #include "doc/IDocFrame.h"
+#include "search/CDlgSearch.h"
 #include "view/IViewFrame.h"
 
 #include <QAction>
@@ -78,6 +79,7 @@ public:
     [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_recentFiles; }
     // The recent-file entries of the "Datei" menu, in menu order.
     [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
+    [[nodiscard]] CDlgSearch& SearchDialog() { return m_dlgSearch; }
 
     // The window's normal rectangle and state into the profile; also done on close.
     void SaveWindowPlacement();
@@ -194,4 +196,7 @@ private:
     CRecentFileList m_recentFiles{RECENT_FILES};
     std::vector<SAccelerator> m_accelerators;
     QMetaObject::Connection m_idleConnection;
+    // The file search; its window comes and goes. Destroyed before the frame's own widgets,
+    // it stops and joins a running content pass first.
+    CDlgSearch m_dlgSearch{this, this};
 };
