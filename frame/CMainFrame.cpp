@@ -8,8 +8,10 @@
 #include "frame/CommandIds.h"
 #include "frame/IFrameUi.h"
 #include "platform/CFileError.h"
+#include "view/CPyxwellView.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -206,7 +208,7 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
     setStatusBar(m_pStatusBar);
     CreatePositionBar();
 
-    m_pView = new QWidget(this);
+    m_pView = new CPyxwellView(m_doc, this, this);
     setCentralWidget(m_pView);
 
     ShowPosition(0);
@@ -221,6 +223,10 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
 
     m_doc.SetFrame(this);
     QCoreApplication::instance()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this && now != menuBar())
+            m_pLastFocus = now;
+    });
     m_idleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                 &CMainFrame::UpdateCommandUi);
@@ -243,7 +249,6 @@ void CMainFrame::CreateActions() {
             action->setText(QString::fromUtf8(command.text));
         action->setStatusTip(Prompt(command.string));
         action->setToolTip(ToolTip(command.string));
-        action->setCheckable(command.checked != nullptr);
         action->setIconVisibleInMenu(false);
         if (command.icon != nullptr) {
             QIcon icon;
@@ -337,10 +342,12 @@ void CMainFrame::LoadWindowRect() {
     const int cy = app.GetProfileInt(PROFILE_WINDOW, PROFILE_CY, CW_USEDEFAULT);
     QSize size(cx, cy);
     if (cx == CW_USEDEFAULT || cy == CW_USEDEFAULT) {
-        // The window system's choice: three quarters of the screen.
+        // The window system's choice: three quarters of the screen, but wide enough for the
+        // toolbar and the position bar side by side where the screen allows it.
         const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry()
                                                        : QRect(0, 0, 1024, 768);
-        size = QSize(std::max(MIN_WIDTH, screen.width() * 3 / 4),
+        const int bars = m_pToolBar->sizeHint().width() + m_pPositionBand->sizeHint().width() + 16;
+        size = QSize(std::max({MIN_WIDTH, screen.width() * 3 / 4, std::min(bars, screen.width())}),
                      std::max(MIN_HEIGHT, screen.height() * 3 / 4));
     }
     if (x == CW_USEDEFAULT || y == CW_USEDEFAULT)
@@ -479,6 +486,10 @@ void CMainFrame::ShowPosition(int64_t pos) {
 
 void CMainFrame::UpdateValueInspector(int64_t) {}
 
+void CMainFrame::ReportFileError(const CFileError& error) {
+    m_ui.ReportFileError(error);
+}
+
 // --- Command table --------------------------------------------------------------------
 
 QAction* CMainFrame::Action(int id) const {
@@ -496,8 +507,12 @@ void CMainFrame::UpdateCommandUi() {
     for (const SCommand& command : Commands()) {
         QAction* action = m_actions.at(command.id);
         action->setEnabled(IsEnabled(command));
-        if (command.checked != nullptr)
-            action->setChecked((this->*command.checked)());
+        if (command.checked != nullptr) {
+            // Checkable only while checked: an unchecked item shows no empty box.
+            const bool checked = (this->*command.checked)();
+            action->setCheckable(checked);
+            action->setChecked(checked);
+        }
     }
 }
 
@@ -521,48 +536,68 @@ bool CMainFrame::RunCommand(int id) {
 bool CMainFrame::HasChanges() const {
     return m_doc.HasChanges();
 }
+
 bool CMainFrame::CanMoveFirst() const {
     return m_doc.CanMove(POS_FIRST);
 }
+
 bool CMainFrame::CanMoveLast() const {
     return m_doc.CanMove(POS_LAST);
 }
+
 bool CMainFrame::CanMoveNext() const {
     return m_doc.CanMove(POS_NEXT);
 }
+
 bool CMainFrame::CanMovePrev() const {
     return m_doc.CanMove(POS_PREV);
 }
+
 bool CMainFrame::IsFileOpen() const {
     return m_doc.IsOpen();
 }
+
 bool CMainFrame::HasMarks() const {
     return m_doc.IsOpen() && m_doc.GetMarkCount() > 0;
 }
+
 bool CMainFrame::IsHexCellFocused() const {
-    return false;
+    if (m_pView->IsHexCellFocused())
+        return true;
+    // Alt or Escape in a menu gives the keyboard to the menu bar for a while; the cell it
+    // returns to is still the one a command acts on.
+    return QApplication::focusWidget() == menuBar() && m_pLastFocus == m_pView &&
+           m_pView->Panes().IsHexCellFocused();
 }
+
 bool CMainFrame::HasFirstMark() const {
     return m_doc.FindMark(POS_FIRST, nullptr);
 }
+
 bool CMainFrame::HasPrevMark() const {
     return m_doc.FindMark(POS_PREV, nullptr);
 }
+
 bool CMainFrame::HasNextMark() const {
     return m_doc.FindMark(POS_NEXT, nullptr);
 }
+
 bool CMainFrame::HasLastMark() const {
     return m_doc.FindMark(POS_LAST, nullptr);
 }
+
 bool CMainFrame::IsToolBarShown() const {
     return !m_pToolBar->isHidden();
 }
+
 bool CMainFrame::IsStatusBarShown() const {
     return !m_pStatusBar->isHidden();
 }
+
 bool CMainFrame::IsAltDarstellungShown() const {
     return false;
 }
+
 bool CMainFrame::IsSuchenShown() const {
     return m_dlgSearch.IsWindow();
 }
@@ -631,7 +666,9 @@ void CMainFrame::OnZeigePosition() {
 
 void CMainFrame::OnAltDarstellung() {}
 
-void CMainFrame::OnMarkierung() {}
+void CMainFrame::OnMarkierung() {
+    m_pView->ToggleMarkAtFocus();
+}
 
 void CMainFrame::OnMarkEinlesen() {
     m_doc.ImportMarks();

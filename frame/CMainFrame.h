@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QToolBar>
@@ -20,8 +21,10 @@
 #include <string>
 #include <vector>
 
+class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
+class CPyxwellView;
 class CPyxwellDoc;
 class IFrameUi;
 
@@ -54,8 +57,10 @@ public:
     void ShowLength(int64_t length) override;
     void ShowMarkCount(int64_t count) override;
     [[nodiscard]] bool IsSearchBusy() override;
-    // What the view calls: the position under the mouse, -1 for none.
+    // What the view calls: the position under the mouse, -1 for none, and a page that could
+    // not be read again after a resize.
     void ShowPosition(int64_t pos) override;
+    void ReportFileError(const CFileError& error) override;
 
     // The one way files are opened: the unsaved-changes question, the open, the title and
     // the recent-file list.
@@ -76,6 +81,7 @@ public:
     [[nodiscard]] QToolBar* PositionBand() const { return m_pPositionBand; }
     [[nodiscard]] CMyDlgBar1* PositionBar() const { return m_pDlgBar; }
     [[nodiscard]] CMyStatusBar* StatusBar() const { return m_pStatusBar; }
+    [[nodiscard]] CPyxwellView* View() const { return m_pView; }
     [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_recentFiles; }
     // The recent-file entries of the "Datei" menu, in menu order.
     [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
@@ -188,13 +194,16 @@ private:
     QToolBar* m_pToolBar = nullptr;
     // The second band of the top area, beside the toolbar: it carries the position bar.
     QToolBar* m_pPositionBand = nullptr;
-    QWidget* m_pView = nullptr;
+    CPyxwellView* m_pView = nullptr;
     std::map<int, QAction*> m_actions;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     CRecentFileList m_recentFiles{RECENT_FILES};
     std::vector<SAccelerator> m_accelerators;
+    // The widget of this window that had the focus last, the menu bar aside: while the menu
+    // bar holds the keyboard it hands the focus back there.
+    QPointer<QWidget> m_pLastFocus;
     QMetaObject::Connection m_idleConnection;
     // The file search; its window comes and goes. Destroyed before the frame's own widgets,
     // it stops and joins a running content pass first.

@@ -177,9 +177,12 @@ void CMyDlgBar1::OnPositionTyped() {
 }
 
 bool CMyDlgBar1::eventFilter(QObject* watched, QEvent* event) {
-    // A menu opening takes the focus only for a moment; the field has not been left.
-    if (watched == m_pPosition && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-        OnPositionTyped();
+    // A menu or the menu bar takes the keyboard only for a while and hands it back: the
+    // field has not been left.
+    if (watched == m_pPosition && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+            OnPositionTyped();
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -5,8 +5,9 @@
 #include "frame/CMyDlgBar1.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
+#include "view/CPyxwellView.h"
 #include "tests/frame/CFakeUi.h"
-#include "tests/frame/CStandInView.h"
+#include "tests/frame/CHintRecorder.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -34,8 +35,6 @@ void Idle() {
     loop.exec();
 }
 
-constexpr uint32_t PAGE = 256;
-
 const std::vector<int> ALL_COMMANDS = {
     ID_FILE_OPEN,       ID_FILE_SAVE_AS,      ID_SUCHEN,
     ID_PARAMETER,       ID_APP_EXIT,          ID_VIEW_TOOLBAR,
@@ -54,29 +53,47 @@ const std::set<int> ALWAYS = {ID_FILE_OPEN,       ID_SUCHEN,       ID_PARAMETER,
                               ID_APP_EXIT,        ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
                               ID_ALT_DARSTELLUNG, ID_APP_ABOUT};
 
-// A main window on a document with a stand-in view of 256 bytes per page, and a profile of
-// its own in a temporary directory.
+// A main window with its view on a document, a recorder of the hints as a second view, and a
+// profile of its own in a temporary directory.
 class MainFrameTest : public ::testing::Test {
-protected:
+public:
     MainFrameTest() {
         AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini"));
         m_doc.SetUi(&m_ui);
         m_doc.SetApp(&AfxGetPyxApp());
         m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui);
+        m_pFrame->View()->SetFlashPause([] {});
+        m_pFrame->View()->SetBeep([] {});
+        m_pRecorder = std::make_unique<CHintRecorder>(m_doc);
     }
     ~MainFrameTest() override {
+        m_pRecorder.reset();
         m_pFrame.reset();
         AfxGetPyxApp().SetProfileName(std::string());
     }
 
     CMainFrame& Frame() { return *m_pFrame; }
+    CPyxwellView& View() { return *m_pFrame->View(); }
     CMyDlgBar1& Bar() { return *m_pFrame->PositionBar(); }
     CMyStatusBar& Status() { return *m_pFrame->StatusBar(); }
+    std::vector<int>& Hints() { return m_pRecorder->m_hints; }
 
+    // Shows the window active at a fixed size; the view's page size follows from it.
     void ShowActive() {
+        m_pFrame->setGeometry(QRect(20, 20, 800, 600));
         m_pFrame->show();
         m_pFrame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+        // As at start-up: the view lays out its fields at the first document.
+        m_doc.OnNewDocument();
+    }
+    // Opens a file of LENGTH bytes; the page size is the view's for it (the address column
+    // grows with the length's digits).
+    void OpenPages(const std::string& name) {
+        Open(name, LENGTH);
+        m_nPage = View().GetPageBytes();
+        ASSERT_GT(m_nPage, 16);
+        ASSERT_EQ(m_nPage, static_cast<int64_t>(m_doc.m_nPageBytes));
     }
     std::string Open(const std::string& name, size_t length) {
         const std::string path = m_dir.Write(name, Pattern(length));
@@ -90,64 +107,100 @@ protected:
         Bar().PositionField()->setText(text);
         Bar().PageSizeOption()->setFocus();
     }
+    void ClickField(CFieldRef ref) {
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, View().FieldRect(ref).center());
+    }
 
     TempDir m_dir;
     CFakeUi m_ui;
     CPyxwellDoc m_doc;
-    CStandInView m_view{m_doc, PAGE};
     std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<CHintRecorder> m_pRecorder;
+    static constexpr size_t LENGTH = 40000;
+    int64_t m_nPage = 0;
 };
+
+using Step = std::function<void(MainFrameTest&)>;
 
 struct EnablingCase {
     const char* name;
-    std::function<void(CPyxwellDoc&, CMainFrame&)> setup;
+    Step setup;
     std::set<int> enabled; // besides the ALWAYS ones
 };
 
+// A file of four pages; marks half a page into the first and the third page.
 TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
-    auto atPosition = [](int64_t pos) {
-        return [pos](CPyxwellDoc&, CMainFrame& frame) { frame.OnDateiPosition(pos); };
-    };
-    auto marked = [](std::function<void(CPyxwellDoc&, CMainFrame&)> move) {
-        return [move](CPyxwellDoc& doc, CMainFrame& frame) {
-            doc.SetMark(100, true);
-            doc.SetMark(700, true);
-            move(doc, frame);
+    ShowActive();
+    // Positions in pages from the start; negative ones from the end.
+    auto at = [](int pages) {
+        return [pages](MainFrameTest& t) {
+            t.Frame().OnDateiPosition(
+                pages >= 0 ? pages * t.m_nPage : static_cast<int64_t>(LENGTH) + pages * t.m_nPage);
         };
     };
-    const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN};
-    auto with = [&open](std::initializer_list<int> ids) {
+    auto marked = [](Step move) {
+        return [move](MainFrameTest& t) {
+            t.m_doc.SetMark(t.m_nPage / 2, true);
+            t.m_doc.SetMark(2 * t.m_nPage + t.m_nPage / 2, true);
+            move(t);
+        };
+    };
+    auto then = [](Step first, Step second) {
+        return [first, second](MainFrameTest& t) {
+            first(t);
+            second(t);
+        };
+    };
+    // With a file open and the focus where every page load puts it, the first hex cell.
+    const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN, ID_MARKIERUNG};
+    auto with = [&open](std::initializer_list<int> ids, std::initializer_list<int> without = {}) {
         std::set<int> all = open;
         all.insert(ids);
+        for (int id : without)
+            all.erase(id);
         return all;
     };
+    const std::set<int> allMarks = {ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN, ID_MARK_ERSTE,
+                                    ID_MARK_VORHERIGE,      ID_MARK_NAECHSTE,     ID_MARK_LETZTE};
     const std::vector<EnablingCase> cases = {
-        {"no file", [](CPyxwellDoc& doc, CMainFrame&) { doc.DeleteContents(); }, {}},
-        {"start", atPosition(0), with({ID_NAECHSTE_SEITE, ID_DATEIENDE})},
-        {"middle", atPosition(512),
+        {"no file", [](MainFrameTest& t) { t.m_doc.OnNewDocument(); }, {}},
+        {"start", at(0), with({ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+        {"middle", at(2),
          with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
-        {"end", atPosition(1000 - PAGE), with({ID_DATEIANFANG, ID_VORHERIGE_SEITE})},
-        {"changed", [](CPyxwellDoc& doc, CMainFrame&) { doc.SetByte(3, 0x41); },
+        {"end", at(-1), with({ID_DATEIANFANG, ID_VORHERIGE_SEITE})},
+        {"changed", [](MainFrameTest& t) { t.m_doc.SetByte(3, 0x41); },
          with({ID_FILE_SAVE_AS, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
-        {"marks, start", marked(atPosition(0)),
+        {"marks, start", marked(at(0)),
          with({ID_NAECHSTE_SEITE, ID_DATEIENDE, ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN,
                ID_MARK_ERSTE, ID_MARK_NAECHSTE, ID_MARK_LETZTE})},
-        {"marks, middle", marked(atPosition(512)),
+        {"marks, middle", marked(at(2)),
          with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE,
                ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
                ID_MARK_NAECHSTE, ID_MARK_LETZTE})},
-        {"marks, end", marked(atPosition(1000 - PAGE)),
+        {"marks, end", marked(at(-1)),
          with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN,
                ID_MARK_ERSTE, ID_MARK_VORHERIGE, ID_MARK_LETZTE})},
         {"focus in the position field",
-         [](CPyxwellDoc&, CMainFrame& frame) { frame.PositionBar()->PositionField()->setFocus(); },
-         with({ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+         [](MainFrameTest& t) { t.Bar().PositionField()->setFocus(); },
+         with({ID_NAECHSTE_SEITE, ID_DATEIENDE}, {ID_MARKIERUNG})},
+        {"focus in a character field",
+         then(at(1),
+              [](MainFrameTest& t) {
+                  t.ClickField({CFieldRef::Kind::Asc, 1});
+              }),
+         with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE},
+              {ID_MARKIERUNG})},
+        {"focus in a hex cell",
+         then(at(1),
+              [](MainFrameTest& t) {
+                  t.ClickField({CFieldRef::Kind::Hex, 5});
+              }),
+         with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
     };
-    ShowActive();
     for (const EnablingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Open(std::string(c.name) + ".bin", 1000);
-        c.setup(m_doc, Frame());
+        OpenPages(std::string(c.name) + ".bin");
+        c.setup(*this);
         Idle();
         for (int id : ALL_COMMANDS) {
             const bool expected = ALWAYS.contains(id) || c.enabled.contains(id);
@@ -158,13 +211,14 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
 
 TEST_F(MainFrameTest, ADisabledCommandDoesNotRunAndItsKeyNeverReachesAField) {
     ShowActive();
-    Open("a.bin", 1000);
+    OpenPages("a.bin");
     Idle();
     ASSERT_FALSE(Enabled(ID_DATEIANFANG));
-    // Enabled a moment ago by the idle pass, disabled by the time it runs.
-    Frame().OnDateiPosition(512);
-    Frame().Action(ID_DATEIENDE)->setEnabled(true);
-    Frame().OnDateiPosition(1000 - PAGE);
+    // Enabled by the last idle pass, disabled by the time it runs.
+    Frame().OnDateiPosition(m_nPage);
+    Idle();
+    ASSERT_TRUE(Enabled(ID_DATEIENDE));
+    Frame().OnDateiPosition(static_cast<int64_t>(LENGTH) - m_nPage);
     EXPECT_FALSE(Frame().RunCommand(ID_DATEIENDE));
     EXPECT_FALSE(Frame().Action(ID_DATEIENDE)->isEnabled());
 
@@ -175,42 +229,53 @@ TEST_F(MainFrameTest, ADisabledCommandDoesNotRunAndItsKeyNeverReachesAField) {
     field->setFocus();
     field->setText(QStringLiteral("123"));
     field->setCursorPosition(3);
-    const size_t hints = m_view.m_hints.size();
+    Hints().clear();
     QTest::keyClick(field, Qt::Key_Home);
     EXPECT_EQ(field->cursorPosition(), 3);
-    EXPECT_EQ(m_view.m_hints.size(), hints);
+    EXPECT_TRUE(Hints().empty());
     EXPECT_EQ(m_doc.m_nPageStart, 0);
 }
 
-TEST_F(MainFrameTest, PageKeysMoveThroughTheFileFromAnyField) {
+TEST_F(MainFrameTest, PageKeysMoveThroughTheFileFromTheViewAndTheBar) {
     ShowActive();
-    Open("a.bin", 1000);
+    OpenPages("a.bin");
+    const int64_t page = m_nPage;
+    const int64_t last = static_cast<int64_t>(LENGTH) - page;
     Idle();
-    QLineEdit* field = Bar().PositionField();
-    const std::vector<std::tuple<Qt::Key, int64_t>> steps = {
-        {Qt::Key_PageDown, 256}, {Qt::Key_PageDown, 512}, {Qt::Key_End, 744},
-        {Qt::Key_PageUp, 488},   {Qt::Key_Home, 0},
+    QWidget* field = Bar().PositionField();
+    const std::vector<std::tuple<QWidget*, Qt::Key, int64_t>> steps = {
+        {&View(), Qt::Key_PageDown, page}, {field, Qt::Key_PageDown, 2 * page},
+        {&View(), Qt::Key_End, last},      {field, Qt::Key_PageUp, last - page},
+        {&View(), Qt::Key_Home, 0},        {field, Qt::Key_End, last},
+        {field, Qt::Key_Home, 0},
     };
-    for (const auto& [key, start] : steps) {
-        field->setFocus();
-        m_view.m_hints.clear();
-        QTest::keyClick(field, key);
+    for (const auto& [widget, key, start] : steps) {
+        widget->setFocus();
+        Hints().clear();
+        QTest::keyClick(widget, key);
         EXPECT_EQ(m_doc.m_nPageStart, start) << "key " << key;
-        EXPECT_EQ(field->text(), QString::number(start));
-        EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_PAGE_LOADED});
+        EXPECT_EQ(Bar().PositionField()->text(), QString::number(start));
+        ASSERT_FALSE(Hints().empty());
+        EXPECT_EQ(Hints().front(), HINT_PAGE_LOADED);
+        // Every page load puts the caret into the first hex cell.
+        EXPECT_EQ(View().Panes().GetFocus(), (CFieldRef{CFieldRef::Kind::Hex, 0}));
         Idle();
     }
 }
 
 TEST_F(MainFrameTest, ToolbarButtonsRunTheirCommands) {
     ShowActive();
-    Open("a.bin", 1000);
-    m_doc.SetMark(100, true);
-    m_doc.SetMark(700, true);
+    OpenPages("a.bin");
+    const int64_t page = m_nPage;
+    const int64_t first = page / 2;
+    const int64_t second = 2 * page + page / 2;
+    m_doc.SetMark(first, true);
+    m_doc.SetMark(second, true);
     const std::vector<std::tuple<int, int64_t>> clicks = {
-        {ID_NAECHSTE_SEITE, 256}, {ID_DATEIENDE, 744},       {ID_MARK_VORHERIGE, 700},
-        {ID_MARK_ERSTE, 100},     {ID_MARK_NAECHSTE, 700},   {ID_DATEIANFANG, 0},
-        {ID_MARK_LETZTE, 700},    {ID_VORHERIGE_SEITE, 444},
+        {ID_NAECHSTE_SEITE, page},   {ID_DATEIENDE, static_cast<int64_t>(LENGTH) - page},
+        {ID_MARK_VORHERIGE, second}, {ID_MARK_ERSTE, first},
+        {ID_MARK_NAECHSTE, second},  {ID_DATEIANFANG, 0},
+        {ID_MARK_LETZTE, second},    {ID_VORHERIGE_SEITE, second - page},
     };
     for (const auto& [id, start] : clicks) {
         Idle();
@@ -220,6 +285,37 @@ TEST_F(MainFrameTest, ToolbarButtonsRunTheirCommands) {
         EXPECT_EQ(m_doc.m_nPageStart, start) << "command " << id;
         EXPECT_EQ(Bar().PositionField()->text(), QString::number(start));
     }
+}
+
+TEST_F(MainFrameTest, MarkingTheFocusedCellAndKeysTheViewNeverSees) {
+    ShowActive();
+    Open("a.bin", 1000);
+    ClickField({CFieldRef::Kind::Hex, 7});
+    Idle();
+    ASSERT_TRUE(Enabled(ID_MARKIERUNG));
+    QTest::mouseClick(Frame().ToolBar()->widgetForAction(Frame().Action(ID_MARKIERUNG)),
+                      Qt::LeftButton);
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{7});
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("1"));
+    EXPECT_TRUE(Frame().RunCommand(ID_MARKIERUNG));
+    EXPECT_TRUE(m_doc.GetMarks().empty());
+    // While the menu bar holds the keyboard, the cell it will hand it back to counts.
+    Frame().menuBar()->setFocus(Qt::MenuBarFocusReason);
+    Idle();
+    EXPECT_TRUE(Enabled(ID_MARKIERUNG));
+    Bar().PositionField()->setFocus();
+    Frame().menuBar()->setFocus(Qt::MenuBarFocusReason);
+    Idle();
+    EXPECT_FALSE(Enabled(ID_MARKIERUNG));
+    ClickField({CFieldRef::Kind::Hex, 7});
+
+    // Clipboard and undo keys do nothing inside the view.
+    QApplication::clipboard()->setText(QStringLiteral("41"));
+    for (auto [key, mods] :
+         {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier},
+          std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Z, Qt::ControlModifier}})
+        QTest::keyClick(&View(), key, mods);
+    EXPECT_FALSE(m_doc.HasChanges());
 }
 
 TEST_F(MainFrameTest, MarkCommands) {
@@ -238,20 +334,20 @@ TEST_F(MainFrameTest, MarkCommands) {
     EXPECT_TRUE(Frame().RunCommand(ID_MARK_WEGSCHREIBEN));
     EXPECT_EQ(ReadAll(m_ui.m_strMarksPath).size(), 16u);
 
-    m_view.m_hints.clear();
+    Hints().clear();
     EXPECT_TRUE(Frame().RunCommand(ID_MARK_ALLE_ENTFERNEN));
     EXPECT_EQ(m_doc.GetMarkCount(), 0);
     EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("0"));
-    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_MARKS_CHANGED});
+    EXPECT_EQ(Hints(), std::vector<int>{HINT_MARKS_CHANGED});
     EXPECT_FALSE(Frame().RunCommand(ID_MARK_ERSTE));
 
     EXPECT_TRUE(Frame().RunCommand(ID_MARK_EINLESEN));
     EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{300, 600}));
     EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("2"));
 
-    m_view.m_hints.clear();
+    Hints().clear();
     EXPECT_TRUE(Frame().RunCommand(ID_ZEIGE_POSITION));
-    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_SHOW_POSITION});
+    EXPECT_EQ(Hints(), std::vector<int>{HINT_SHOW_POSITION});
 }
 
 TEST_F(MainFrameTest, SliderSpansTheFile) {
@@ -331,9 +427,9 @@ TEST_F(MainFrameTest, TypedPositions) {
         EXPECT_EQ(m_ui.m_errors.size(), row.errors);
     }
     // Leaving the field unchanged asks for its position again.
-    m_view.m_hints.clear();
+    Hints().clear();
     TypePosition(Bar().PositionField()->text());
-    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_PAGE_LOADED});
+    EXPECT_EQ(Hints(), std::vector<int>{HINT_PAGE_LOADED});
     // Return applies it too.
     Bar().PositionField()->setFocus();
     Bar().PositionField()->setText(QStringLiteral("40"));
@@ -589,7 +685,8 @@ TEST_F(MainFrameTest, DroppedFilesOpenOneAfterTheOther) {
 TEST_F(MainFrameTest, PlacementIsWrittenOnCloseAndAppliedAtStart) {
     CPyxwellApp& app = AfxGetPyxApp();
     Frame().setGeometry(QRect(40, 50, 600, 400));
-    ShowActive();
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     EXPECT_TRUE(Frame().close());
     EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_X, 0), 40);
     EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_Y, 0), 50);
