@@ -198,7 +198,10 @@ const CMainFrame::SCommand* CMainFrame::FindCommand(int id) {
 CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_ui(ui) {
     Q_INIT_RESOURCE(pyxwell);
-    setWindowIcon(QIcon(QStringLiteral(":/appicon/pyxwell-32.png")));
+    QIcon appIcon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        appIcon.addFile(QStringLiteral(":/appicon/pyxwell-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(appIcon);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
 
     CreateActions();

@@ -572,6 +572,15 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     EXPECT_EQ(Status().currentMessage(), QStringLiteral("Zur nächsten Markierung"));
     QAction().showStatusText(Frame().menuBar());
     EXPECT_EQ(Status().currentMessage(), QString());
+
+    // A toolbar button shows its prompt while it is held down, not while the mouse passes.
+    QWidget* button = Frame().ToolBar()->widgetForAction(Frame().Action(ID_PARAMETER));
+    QTest::mouseMove(button);
+    EXPECT_EQ(Status().currentMessage(), QString());
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(Status().currentMessage(), QStringLiteral("Parametereinstellung"));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(Status().currentMessage(), QString());
 }
 
 TEST_F(MainFrameTest, ToolbarAndStatusBarCanBeHidden) {
