@@ -377,8 +377,11 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::RebuildRecentMenu() {
-    for (QAction* action : m_recentActions)
-        delete action;
+    // The entry being triggered may be among them: it goes once its signal is done.
+    for (QAction* action : m_recentActions) {
+        m_pFileMenu->removeAction(action);
+        action->deleteLater();
+    }
     m_recentActions.clear();
     const std::string curDir = std::filesystem::current_path().string();
     for (size_t i = 0; i < m_recentFiles.Count(); ++i) {

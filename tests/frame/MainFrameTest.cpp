@@ -456,6 +456,11 @@ TEST_F(MainFrameTest, PageSizeOfTheBar) {
     Open("a.bin", 1000);
     QCheckBox* option = Bar().PageSizeOption();
     QLineEdit* size = Bar().PageSizeField();
+    EXPECT_EQ(Bar().Slider()->toolTip(), QStringLiteral("Dateipositionsanzeige"));
+    EXPECT_EQ(Bar().PositionField()->toolTip(), QStringLiteral("Dateiposition (immer dezimal)"));
+    EXPECT_EQ(size->toolTip(), QStringLiteral("Verwendende Seitengröße in Byte"));
+    EXPECT_EQ(option->toolTip(),
+              QStringLiteral("Kennzeichen, ob Seitengröße verwendet werden soll"));
     EXPECT_FALSE(option->isChecked());
     EXPECT_FALSE(size->isEnabled());
     size->setText(QStringLiteral("100"));
