@@ -10,6 +10,7 @@
 #include "search/CMySuchen.h"
 #include "search/CNeuListCtrl.h"
 #include "search/CPositionCounter.h"
+#include "search/CScannedFiles.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"
 #include "search/FoundFile.h"
@@ -47,7 +48,17 @@ constexpr int DIALOG_HEIGHT = 223;
 // shows the progress of a content pass.
 constexpr qint64 WALK_PUMP_MS = 40;
 constexpr int PASS_TICK_MS = 50;
+// Every change of the rows costs the list a pass over all of them, so a long list shows its
+// changes less often: one more millisecond per thousand rows, up to half a second.
+constexpr int ROWS_PER_MS = 1000;
+constexpr int MAX_ROWS_INTERVAL_MS = 500;
+
+int RowsInterval(size_t rows, int least) {
+    return std::clamp(static_cast<int>(rows / ROWS_PER_MS), least, MAX_ROWS_INTERVAL_MS);
+}
 constexpr int ERROR_TEXT_LIMIT = 1024;
+// Hits the walk hands to the worker at a time.
+constexpr size_t FEED_BATCH = 64;
 constexpr char FIELD_SEPARATOR = ';';
 // White space around a name pattern: blank, tab, line feed, vertical tab, form feed, return.
 constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
@@ -140,7 +151,6 @@ CDlgSearch::CDlgSearch(IDocOpener* pOpener, QWidget* pParent)
     : m_pOpener(pOpener), m_pParent(pParent), m_fnScan(&CSuchen::ScanContent),
       m_nMarkLimit(CMarkCollector::DefaultLimit()), m_pPassTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
-    m_pPassTimer->setInterval(PASS_TICK_MS);
     connect(m_pPassTimer, &QTimer::timeout, this, &CDlgSearch::ApplyPassResults);
     if (QCoreApplication::instance() != nullptr)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -392,15 +402,19 @@ void CDlgSearch::OnSuchen() {
     m_bCloseAfterWalk = false;
     m_bCounterDue = false;
     m_walkClock.start();
+    m_rowsClock.start();
+    if (content)
+        StartWorker();
     for (int n = 1; !m_bWalkCancel && ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
         engine.SearchDirectory(field, subdirs, this);
     m_bWalking = false;
 
     if (m_bCloseAfterWalk || !m_pWnd) {
+        StopContentPass();
         DestroyWindow();
         return;
     }
-    ShowWalkRows();
+    ShowWalkRows(true);
     if (content) {
         m_state.BeginPass();
         StartContentPass();
@@ -418,23 +432,34 @@ void CDlgSearch::AddHit(const FoundFile& entry) {
     hit.directory = entry.directory;
     hit.size = entry.size;
     SetHitModified(hit, entry.modified);
-    if (m_hits.Add(std::move(hit)) != nullptr)
-        m_bCounterDue = true;
+    const SearchHit* added = m_hits.Add(std::move(hit));
+    if (added == nullptr)
+        return;
+    m_bCounterDue = true;
+    if (m_bFeeding) {
+        m_feedBatch.push_back(added);
+        if (m_feedBatch.size() >= FEED_BATCH)
+            FeedWorker();
+    }
 }
 
 bool CDlgSearch::IsWalkCancelled() {
     if (m_walkClock.elapsed() >= WALK_PUMP_MS) {
-        ShowWalkRows();
+        FeedWorker();
+        ShowWalkRows(m_rowsClock.elapsed() >= RowsInterval(m_hits.Size(), WALK_PUMP_MS));
         QCoreApplication::processEvents();
         m_walkClock.restart();
     }
     return m_bWalkCancel;
 }
 
-void CDlgSearch::ShowWalkRows() {
+void CDlgSearch::ShowWalkRows(bool bRows) {
     if (!m_pWnd)
         return;
-    m_list->ShowAppendedRows();
+    if (bRows) {
+        m_list->ShowAppendedRows();
+        m_rowsClock.restart();
+    }
     if (m_bCounterDue) {
         m_txtFortschritt->setText(QString::number(m_hits.Size()));
         m_bCounterDue = false;
@@ -585,7 +610,33 @@ QString CDlgSearch::FileErrorText(const CFileError& error) const {
     return QFile::decodeName(error.Path().c_str()) + QLatin1String(TEXT_LINE_BREAK) + cause;
 }
 
+void CDlgSearch::StartWorker() {
+    m_passPattern = m_content;
+    m_passHits.clear();
+    m_feed.clear();
+    m_feedBatch.clear();
+    m_bFeedClosed = false;
+    m_bFeedAbort = false;
+    m_bFeeding = true;
+    m_nEarlyStop.store(SEARCH_RUNNING);
+    m_bWorkerEnded.store(false);
+    m_worker = std::thread(&CDlgSearch::ContentPassProc, this);
+}
+
+void CDlgSearch::FeedWorker() {
+    if (!m_bFeeding || m_feedBatch.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_feedLock);
+        m_feed.insert(m_feed.end(), m_feedBatch.begin(), m_feedBatch.end());
+    }
+    m_feedCv.notify_one();
+    m_feedBatch.clear();
+}
+
 void CDlgSearch::StartContentPass() {
+    m_bFeeding = false;
+    m_feedBatch.clear();
     m_btnAbbrechen->setEnabled(true);
     const int total = static_cast<int>(m_hits.Size());
     m_passHits.clear();
@@ -593,40 +644,94 @@ void CDlgSearch::StartContentPass() {
     for (size_t r = 0; r < m_hits.Size(); ++r)
         m_passHits.push_back(&m_hits.At(r));
     m_passCounts.assign(m_hits.Size(), 0);
-    m_passPattern = m_content;
     m_nPassDone.store(0);
     m_nPassCurrent.store(-1);
     m_nPassApplied = 0;
-    m_bWorkerEnded.store(false);
     m_bPassActive = true;
     m_progress->setRange(0, total);
-    m_worker = std::thread(&CDlgSearch::ContentPassProc, this);
-    m_pPassTimer->start();
+    // A file still being counted before the pass is left; the pass counts it in its turn.
+    m_nEarlyStop.store(SEARCH_STOPPING);
+    {
+        const std::lock_guard<std::mutex> lock(m_feedLock);
+        m_bFeedClosed = true;
+    }
+    m_feedCv.notify_one();
+    m_pPassTimer->start(RowsInterval(m_passHits.size(), PASS_TICK_MS));
+}
+
+bool CDlgSearch::ScanHit(const SearchHit& hit, const std::atomic<int>& stop, CScannedFiles& scanned,
+                         int64_t& count, std::optional<CFileError>& error) {
+    if (scanned.Find(hit, count))
+        return true;
+    const std::string path = hit.directory + hit.name;
+    CPositionCounter counter;
+    bool ok = false;
+    try {
+        ok = m_fnScan(path, m_passPattern, stop, counter, error);
+    } catch (const std::bad_alloc&) {
+        error.emplace(FileCause::genericException, path);
+    }
+    count = counter.Count();
+    if (ok && stop.load() != SEARCH_STOPPING)
+        scanned.Remember(hit, count);
+    return ok;
 }
 
 void CDlgSearch::ContentPassProc() {
+    CScannedFiles scanned;
+    // Counts taken while the walk went on, by row: the walk hands the hits over in the order
+    // of their rows, and nothing reorders the rows before the pass.
+    constexpr int64_t NOT_COUNTED = -1;
+    std::vector<int64_t> early;
+    std::vector<const SearchHit*> batch;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_feedLock);
+            m_feedCv.wait(lock,
+                          [this] { return !m_feed.empty() || m_bFeedClosed || m_bFeedAbort; });
+            if (m_bFeedAbort) {
+                lock.unlock();
+                m_bWorkerEnded.store(true);
+                return;
+            }
+            if (m_bFeedClosed)
+                break;
+            batch.swap(m_feed);
+        }
+        const size_t first = early.size();
+        early.resize(first + batch.size(), NOT_COUNTED);
+        for (size_t i = 0; i < batch.size() && m_nEarlyStop.load() != SEARCH_STOPPING; ++i) {
+            int64_t count = 0;
+            std::optional<CFileError> error;
+            if (ScanHit(*batch[i], m_nEarlyStop, scanned, count, error) &&
+                m_nEarlyStop.load() != SEARCH_STOPPING)
+                early[first + i] = count;
+        }
+        batch.clear();
+    }
+
     const int total = static_cast<int>(m_passHits.size());
     for (int r = total - 1; r >= 0; --r) {
         const SearchHit* hit = m_passHits[static_cast<size_t>(r)];
         m_nPassCurrent.store(r, std::memory_order_release);
-        const std::string path = hit->directory + hit->name;
-        CPositionCounter counter;
-        std::optional<CFileError> error;
-        bool ok = false;
-        try {
-            ok = m_fnScan(path, m_passPattern, m_state.m_nState, counter, error);
-        } catch (const std::bad_alloc&) {
-            error.emplace(FileCause::genericException, path);
+        int64_t count = 0;
+        bool ok = true;
+        if (static_cast<size_t>(r) < early.size() && early[static_cast<size_t>(r)] != NOT_COUNTED) {
+            count = early[static_cast<size_t>(r)];
+        } else {
+            std::optional<CFileError> error;
+            ok = ScanHit(*hit, m_state.m_nState, scanned, count, error);
+            if (!ok) {
+                const QString text = FileErrorText(
+                    error ? *error
+                          : CFileError(FileCause::genericException, hit->directory + hit->name));
+                // The worker waits until the message has been answered, as the pass did when
+                // the message box blocked it.
+                QMetaObject::invokeMethod(
+                    this, [this, text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
+            }
         }
-        if (!ok) {
-            const QString text =
-                FileErrorText(error ? *error : CFileError(FileCause::genericException, path));
-            // The worker waits until the message has been answered, as the pass did when the
-            // message box blocked it.
-            QMetaObject::invokeMethod(
-                this, [this, text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
-        }
-        m_passCounts[static_cast<size_t>(r)] = ok ? counter.Count() : -1;
+        m_passCounts[static_cast<size_t>(r)] = ok ? count : -1;
         m_nPassDone.fetch_add(1, std::memory_order_release);
         if (m_state.State() == SEARCH_STOPPING)
             break;
@@ -669,7 +774,7 @@ void CDlgSearch::ApplyPassResults() {
         const int last = r;
         while (r >= low && m_passCounts[static_cast<size_t>(r)] <= 0)
             --r;
-        model->RemoveHits(r + 1, last);
+        model->RemoveHits(r + 1, last, &m_passRemoved);
     }
     m_nPassApplied = done;
     m_progress->setValue(done);
@@ -684,11 +789,13 @@ void CDlgSearch::OnPassEnded() {
     m_pPassTimer->stop();
     if (!m_pWnd) {
         m_bPassActive = false;
+        m_passRemoved.clear();
         m_state.EndPass();
         return;
     }
     ApplyPassResults();
     m_bPassActive = false;
+    m_passRemoved.clear();
     m_passHits.clear();
     m_passCounts.clear();
     m_txtFortschritt->setText(QString::number(m_hits.Size()));
@@ -714,14 +821,23 @@ void CDlgSearch::JoinWorker(bool bRelease) {
 }
 
 void CDlgSearch::StopContentPass() {
-    if (!m_bPassActive)
+    if (!m_worker.joinable())
         return;
-    m_state.CloseRequest();
+    m_bFeeding = false;
+    m_nEarlyStop.store(SEARCH_STOPPING);
+    if (m_bPassActive)
+        m_state.CloseRequest();
+    {
+        const std::lock_guard<std::mutex> lock(m_feedLock);
+        m_bFeedAbort = true;
+    }
+    m_feedCv.notify_one();
     JoinWorker(true);
     // The end of the pass that the worker posted is void now.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     m_pPassTimer->stop();
     m_bPassActive = false;
+    m_passRemoved.clear();
     m_passHits.clear();
     m_passCounts.clear();
     m_state.EndPass();

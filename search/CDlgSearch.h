@@ -9,10 +9,13 @@
 #include <QString>
 
 #include <array>
+#include <condition_variable>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@ class CDlgSearchWnd;
 class CEditHexSuch;
 class CFileError;
 class CNeuListCtrl;
+class CScannedFiles;
 class IDocOpener;
 class IPositionSink;
 class QCheckBox;
@@ -128,13 +132,22 @@ private:
     // deleted when the event loop next runs, or at once when `bNow`.
     void DestroyWindow(bool bNow = false);
     void OnWindowGone(QObject* pWnd);
-    void ShowWalkRows();
+    // Shows the rows counted so far, and with `bRows` the rows themselves.
+    void ShowWalkRows(bool bRows);
     void SortList(int32_t param);
     void ShowMessage(const QString& text);
     [[nodiscard]] QString FileErrorText(const CFileError& error) const;
 
+    // The worker starts with the walk: it counts the files the walk finds while the walk goes
+    // on, so that the pass proper mostly takes counts that are ready. The pass shows the rows
+    // in its own order all the same, and a stop leaves the rows it has not reached at 0.
+    void StartWorker();
+    void FeedWorker();
     void StartContentPass();
     void ContentPassProc();
+    // Counts one hit's file (or takes the count of the same file under another name).
+    bool ScanHit(const SearchHit& hit, const std::atomic<int>& stop, CScannedFiles& scanned,
+                 int64_t& count, std::optional<CFileError>& error);
     void ApplyPassResults();
     void OnPassEnded();
     void JoinWorker(bool bRelease);
@@ -173,6 +186,7 @@ private:
     bool m_bCloseAfterWalk = false;
     bool m_bCounterDue = false;
     QElapsedTimer m_walkClock;
+    QElapsedTimer m_rowsClock;
 
     // The content pass. The worker scans the rows of m_passHits from the last to the first;
     // it reads only their names and directories, which nothing changes, and publishes each
@@ -181,7 +195,20 @@ private:
     // list is not re-sorted, which keeps every row that is still to be scanned at its index.
     std::thread m_worker;
     bool m_bPassActive = false;
+    // Hits handed to the worker during the walk: collected, then passed on in batches.
+    bool m_bFeeding = false;
+    std::vector<const SearchHit*> m_feedBatch;
+    std::mutex m_feedLock;
+    std::condition_variable m_feedCv;
+    std::vector<const SearchHit*> m_feed;
+    bool m_bFeedClosed = false; // the pass begins
+    bool m_bFeedAbort = false;  // the worker ends at once
+    // The stop word of the counting before the pass begins.
+    std::atomic<int> m_nEarlyStop{0};
     std::vector<const SearchHit*> m_passHits;
+    // Records of the rows the pass removed: the worker may still look at them (a file under
+    // two names), so they are freed when it has ended.
+    std::vector<std::unique_ptr<SearchHit>> m_passRemoved;
     std::vector<int64_t> m_passCounts;
     ContentPattern m_passPattern;
     std::atomic<int> m_nPassDone{0};

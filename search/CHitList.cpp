@@ -51,11 +51,15 @@ SearchHit* CHitList::Add(SearchHit hit) {
     return m_rows.back().get();
 }
 
-void CHitList::RemoveRange(size_t first, size_t last) {
+void CHitList::RemoveRange(size_t first, size_t last,
+                           std::vector<std::unique_ptr<SearchHit>>* pKeep) {
     if (first > last || last >= m_rows.size())
         return;
-    for (size_t i = first; i <= last; ++i)
+    for (size_t i = first; i <= last; ++i) {
         m_keys.erase(m_rows[i].get());
+        if (pKeep != nullptr)
+            pKeep->push_back(std::move(m_rows[i]));
+    }
     m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(first),
                  m_rows.begin() + static_cast<ptrdiff_t>(last) + 1);
 }

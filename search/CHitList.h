@@ -25,8 +25,10 @@ public:
     [[nodiscard]] SearchHit& At(size_t row) { return *m_rows[row]; }
     [[nodiscard]] const SearchHit& At(size_t row) const { return *m_rows[row]; }
 
-    // Removes and frees the rows first to last (inclusive).
-    void RemoveRange(size_t first, size_t last);
+    // Removes the rows first to last (inclusive) and frees their records, or hands them to
+    // `pKeep` when records must outlive their rows.
+    void RemoveRange(size_t first, size_t last,
+                     std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
     // Frees every row.
     void Clear();
     // Sorts the rows by CompareHits with the parameter; rows that compare equal keep their

@@ -28,6 +28,10 @@ int CHitModel::Field(int column) const {
     return m_titles.size() == FULL_COLUMN_SET ? column : column + 1;
 }
 
+const SearchHit& CHitModel::Hit(int row) const {
+    return m_hits.At(static_cast<size_t>(row));
+}
+
 QString CHitModel::Text(int row, int column) const {
     const SearchHit& hit = m_hits.At(static_cast<size_t>(row));
     const int field = Field(column);
@@ -90,11 +94,11 @@ void CHitModel::CountsChanged(int first, int last) {
                      {Qt::DisplayRole});
 }
 
-void CHitModel::RemoveHits(int first, int last) {
+void CHitModel::RemoveHits(int first, int last, std::vector<std::unique_ptr<SearchHit>>* pKeep) {
     if (first > last || last >= m_nRows)
         return;
     beginRemoveRows(QModelIndex(), first, last);
-    m_hits.RemoveRange(static_cast<size_t>(first), static_cast<size_t>(last));
+    m_hits.RemoveRange(static_cast<size_t>(first), static_cast<size_t>(last), pKeep);
     m_nRows -= last - first + 1;
     endRemoveRows();
 }

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CHitList;
+struct SearchHit;
 
 // The result list's rows as a Qt model over the dialog's hit list. Rows that the walk appends
 // become visible in batches (ShowAppendedRows), so a long walk signals the view a few times a
@@ -25,6 +28,7 @@ public:
     // The field a column shows: the full set starts with the count, the short one without.
     [[nodiscard]] int Field(int column) const;
     [[nodiscard]] QString Text(int row, int column) const;
+    [[nodiscard]] const SearchHit& Hit(int row) const;
 
     // Replaces the columns and drops every row from view (the hits themselves are freed by
     // their owner).
@@ -35,8 +39,8 @@ public:
     int ShowAppendedRows();
     // The count of the rows first to last changed.
     void CountsChanged(int first, int last);
-    // Removes and frees the rows first to last.
-    void RemoveHits(int first, int last);
+    // Removes the rows first to last; their records are freed, or handed to `pKeep`.
+    void RemoveHits(int first, int last, std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
     // Sorts by the parameter; the selection and the current row follow their rows.
     void Sort(int32_t param);
 

@@ -1,7 +1,9 @@
 #include "search/CNeuListCtrl.h"
 
 #include "search/CHitModel.h"
+#include "search/SearchHit.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPainter>
 
@@ -55,6 +57,17 @@ int CNeuListCtrl::TextWidth(const QString& text) const {
     return width;
 }
 
+int CNeuListCtrl::TextWidth(const std::string& text) const {
+    int width = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= m_asciiAdvance.size())
+            return fontMetrics().horizontalAdvance(QFile::decodeName(text.c_str()));
+        width += m_asciiAdvance[b];
+    }
+    return width;
+}
+
 int CNeuListCtrl::GetColumnTextWidth(const QString& text) const {
     return TextWidth(text) + COLUMN_TEXT_MARGIN;
 }
@@ -71,9 +84,15 @@ void CNeuListCtrl::ShowAppendedRows() {
         return;
     const int rows = m_pModel->rowCount();
     for (int c = 0; c < m_pModel->columnCount(); ++c) {
+        const int field = m_pModel->Field(c);
         int width = header()->sectionSize(c);
-        for (int r = first; r < rows; ++r)
-            width = std::max(width, GetColumnTextWidth(m_pModel->Text(r, c)));
+        for (int r = first; r < rows; ++r) {
+            const SearchHit& hit = m_pModel->Hit(r);
+            const int needed = field == HIT_FIELD_NAME        ? TextWidth(hit.name)
+                               : field == HIT_FIELD_DIRECTORY ? TextWidth(hit.directory)
+                                                              : TextWidth(HitFieldText(hit, field));
+            width = std::max(width, needed + COLUMN_TEXT_MARGIN);
+        }
         if (width > header()->sectionSize(c))
             header()->resizeSection(c, width);
     }

@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <string>
 
 class CHitList;
 class CHitModel;
@@ -35,6 +36,8 @@ protected:
 
 private:
     [[nodiscard]] int TextWidth(const QString& text) const;
+    // The same for a text as the hits hold it (UTF-8 or raw bytes).
+    [[nodiscard]] int TextWidth(const std::string& text) const;
 
     CHitModel* m_pModel;
     // Advances of the ASCII characters in the list's font: most texts are ASCII, and summing

@@ -5,6 +5,7 @@
 #include "search/CDlgSearchWnd.h"
 #include "search/CEditHexSuch.h"
 #include "search/CNeuListCtrl.h"
+#include "search/CScannedFiles.h"
 #include "search/CSuchen.h"
 #include "search/SearchState.h"
 #include "tests/support/TempDir.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <chrono>
 #include <string>
@@ -423,6 +425,49 @@ TEST_F(SearchDialogTest, AFileThatCannotBeReadIsReportedAndLeavesTheList) {
         EXPECT_EQ(rows, (Rows{{"1", "a.txt"}, {"1", "c.txt"}})) << c.what;
         EXPECT_EQ(Text("IDC_FORTSCHRITT"), "2");
     }
+}
+
+TEST_F(SearchDialogTest, AFileUnderTwoNamesIsReadOnceAndListedUnderBoth) {
+    // Walked in the order d1, d2, d3, so the pass meets a.txt first, then z.txt, then the two
+    // other names.
+    for (const char* d : {"d1", "d2", "d3"})
+        std::filesystem::create_directory(m_tree.File(d));
+    // Large enough to be identified rather than read twice.
+    const std::string filler(static_cast<size_t>(CScannedFiles::MIN_SHARED_SIZE), '.');
+    m_tree.Write("d3/a.txt", filler);
+    std::filesystem::create_symlink("../d3/a.txt", m_tree.File("d1/link.txt"));
+    m_tree.Write("d2/z.txt", "key" + filler + "key.");
+    std::filesystem::create_hard_link(m_tree.File("d2/z.txt"), m_tree.File("d1/hard.txt"));
+
+    std::mutex lock;
+    std::vector<std::string> scanned;
+    std::atomic<bool> release{false};
+    m_dlg->SetContentScanner([&](const std::string& path, const ContentPattern& pattern,
+                                 const std::atomic<int>& state, IPositionSink& sink,
+                                 std::optional<CFileError>& error) {
+        // z.txt waits until the window has taken a.txt, which found nothing, off the list.
+        while (path.ends_with("z.txt") && !release && state.load() != SEARCH_STOPPING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (state.load() != SEARCH_STOPPING) {
+            const std::lock_guard<std::mutex> hold(lock);
+            scanned.push_back(path.substr(m_tree.Path().size() + 1));
+        }
+        return CSuchen::ScanContent(path, pattern, state, sink, error);
+    });
+    Fill(m_tree.File("d1") + ";" + m_tree.File("d2") + ";" + m_tree.File("d3"), "*.txt", "key");
+    ClickSuchen();
+    QElapsedTimer clock;
+    clock.start();
+    while (List()->model()->rowCount() == 4 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    release = true;
+    WaitIdle();
+
+    Rows rows = Shown({0, 1});
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (Rows{{"2", "hard.txt"}, {"2", "z.txt"}}));
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(scanned, (std::vector<std::string>{"d2/z.txt", "d3/a.txt"}));
 }
 
 TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {

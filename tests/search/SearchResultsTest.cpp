@@ -1,13 +1,16 @@
 #include "search/CHitList.h"
+#include "search/CScannedFiles.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"
 #include "search/SearchHit.h"
 #include "search/SearchPatternBytes.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,41 @@ TEST(HitList, SortAgreesWithCompareHitsAndIsStableOnLargeLists) {
         }
     }
     g_bCountColumn = false;
+}
+
+TEST(ScannedFiles, ReusesACountOnlyForTheSameFile) {
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "same size");
+    const std::string b = dir.Write("b.txt", "other one");
+    std::filesystem::create_symlink("a.txt", dir.File("link.txt"));
+    std::filesystem::create_hard_link(a, dir.File("hard.txt"));
+    std::filesystem::last_write_time(b, std::filesystem::last_write_time(a));
+    const auto hit = [&](const char* name) {
+        return Hit(0, name, dir.Path() + "/", 1000, CScannedFiles::MIN_SHARED_SIZE);
+    };
+    const SearchHit hitA = hit("a.txt"), hitB = hit("b.txt"), hitLink = hit("link.txt"),
+                    hitHard = hit("hard.txt"), hitGone = hit("gone.txt");
+
+    CScannedFiles scanned;
+    int64_t count = -1;
+    EXPECT_FALSE(scanned.Find(hitA, count));
+    scanned.Remember(hitA, 5);
+    EXPECT_FALSE(scanned.Find(hitB, count)) << "same size and time, another file";
+    scanned.Remember(hitB, 7);
+    EXPECT_TRUE(scanned.Find(hitLink, count));
+    EXPECT_EQ(count, 5);
+    EXPECT_TRUE(scanned.Find(hitHard, count));
+    EXPECT_EQ(count, 5);
+    EXPECT_FALSE(scanned.Find(hitGone, count));
+
+    // Small files are read again: identifying them would cost as much.
+    SearchHit small = hitLink;
+    small.size = CScannedFiles::MIN_SHARED_SIZE - 1;
+    SearchHit smallFirst = hitA;
+    smallFirst.size = small.size;
+    EXPECT_FALSE(scanned.Find(smallFirst, count));
+    scanned.Remember(smallFirst, 5);
+    EXPECT_FALSE(scanned.Find(small, count));
 }
 
 struct HexCase {
