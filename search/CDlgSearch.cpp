@@ -52,10 +52,6 @@ constexpr int PASS_TICK_MS = 50;
 // changes less often: one more millisecond per thousand rows, up to half a second.
 constexpr int ROWS_PER_MS = 1000;
 constexpr int MAX_ROWS_INTERVAL_MS = 500;
-
-int RowsInterval(size_t rows, int least) {
-    return std::clamp(static_cast<int>(rows / ROWS_PER_MS), least, MAX_ROWS_INTERVAL_MS);
-}
 constexpr int ERROR_TEXT_LIMIT = 1024;
 // Hits the walk hands to the worker at a time.
 constexpr size_t FEED_BATCH = 64;
@@ -70,6 +66,10 @@ const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
     "Arbeitsspeicher. Die Datei wird ohne Markierungen geöffnet.";
 const char* const TEXT_LINE_BREAK = "\r\n";
+
+int RowsInterval(size_t rows, int least) {
+    return std::clamp(static_cast<int>(rows / ROWS_PER_MS), least, MAX_ROWS_INTERVAL_MS);
+}
 
 QStringList FullColumns() {
     return {QStringLiteral("Vorkommen"), QStringLiteral("Dateiname"), QStringLiteral("Verzeichnis"),
