@@ -1,6 +1,9 @@
 #include "frame/CMainFrame.h"
 
 #include "app/CPyxwellApp.h"
+#include "app/CVersionInfo.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "frame/CMyDlgBar1.h"
@@ -490,7 +493,10 @@ void CMainFrame::ShowPosition(int64_t pos) {
     UpdateValueInspector(pos);
 }
 
-void CMainFrame::UpdateValueInspector(int64_t) {}
+void CMainFrame::UpdateValueInspector(int64_t pos) {
+    if (m_dlgAltDar)
+        m_dlgAltDar->ShowValues(pos);
+}
 
 void CMainFrame::ReportFileError(const CFileError& error) {
     m_ui.ReportFileError(error);
@@ -601,7 +607,7 @@ bool CMainFrame::IsStatusBarShown() const {
 }
 
 bool CMainFrame::IsAltDarstellungShown() const {
-    return false;
+    return m_dlgAltDar && m_dlgAltDar->isVisible();
 }
 
 bool CMainFrame::IsSuchenShown() const {
@@ -646,7 +652,11 @@ void CMainFrame::OnViewStatusBar() {
     m_pStatusBar->setVisible(m_pStatusBar->isHidden());
 }
 
-void CMainFrame::OnAppAbout() {}
+void CMainFrame::OnAppAbout() {
+    CAboutDlg dlg(this);
+    dlg.m_strVersion = GetFileVersionText(nullptr);
+    dlg.exec();
+}
 
 void CMainFrame::OnDateianfang() {
     MovePage(POS_FIRST, true);
@@ -664,13 +674,27 @@ void CMainFrame::OnVorherigeSeite() {
     MovePage(POS_PREV, true);
 }
 
-void CMainFrame::OnParameter() {}
+void CMainFrame::OnParameter() {
+    CSheetParam sheet(m_doc, this, 0);
+    sheet.exec();
+}
 
 void CMainFrame::OnZeigePosition() {
     m_doc.UpdateAllViews(HINT_SHOW_POSITION);
 }
 
-void CMainFrame::OnAltDarstellung() {}
+void CMainFrame::OnAltDarstellung() {
+    // A window closed a moment ago may still wait for its deletion: it counts as gone.
+    if (m_dlgAltDar && m_dlgAltDar->isVisible()) {
+        m_dlgAltDar->show();
+    } else {
+        m_dlgAltDar = new CDlgAltDar(m_doc, this);
+        m_dlgAltDar->show();
+        // The inspector is shown without activation: the keys stay with the main window.
+        activateWindow();
+    }
+    m_dlgAltDar->ShowValues(-1);
+}
 
 void CMainFrame::OnMarkierung() {
     m_pView->ToggleMarkAtFocus();

@@ -2,6 +2,7 @@
 
 #include "app/CRecentFileList.h"
 #include "app/IDocOpener.h"
+#include "dialogs/CDlgAltDar.h"
 #include "doc/IDocFrame.h"
 #include "search/CDlgSearch.h"
 #include "view/IViewFrame.h"
@@ -10,6 +11,7 @@
 #include <QKeyCombination>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
@@ -86,6 +88,8 @@ public:
     // The recent-file entries of the "Datei" menu, in menu order.
     [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
     [[nodiscard]] CDlgSearch& SearchDialog() { return m_dlgSearch; }
+    // The value inspector while its window exists, else nullptr.
+    [[nodiscard]] CDlgAltDar* ValueInspector() const { return m_dlgAltDar; }
 
     // The window's normal rectangle and state into the profile; also done on close.
     void SaveWindowPlacement();
@@ -208,4 +212,6 @@ private:
     // The file search; its window comes and goes. Destroyed before the frame's own widgets,
     // it stops and joins a running content pass first.
     CDlgSearch m_dlgSearch{this, this};
+    // The value inspector deletes itself when it is closed; the guard then reads nullptr.
+    QPointer<CDlgAltDar> m_dlgAltDar;
 };

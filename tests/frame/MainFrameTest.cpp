@@ -1,4 +1,7 @@
 #include "app/CPyxwellApp.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CDlgAltDar.h"
+#include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "frame/CMainFrame.h"
@@ -11,10 +14,13 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -729,6 +735,100 @@ TEST_F(MainFrameTest, WithoutAStoredRectangleTheWindowSystemChooses) {
     EXPECT_GE(Frame().width(), 474);
     EXPECT_GE(Frame().height(), 300);
     EXPECT_EQ(Frame().minimumSize(), QSize(474, 300));
+}
+
+// ---- The dialogs the frame opens ----
+
+// The inspector's field `name`, or a marker when the inspector is gone.
+QString InspectorField(CMainFrame& frame, const char* name) {
+    CDlgAltDar* dlg = frame.ValueInspector();
+    if (dlg == nullptr)
+        return QStringLiteral("<no inspector>");
+    const auto* label = dlg->findChild<QLabel*>(QString::fromLatin1(name));
+    return label != nullptr ? label->text() : QStringLiteral("<missing>");
+}
+
+TEST_F(MainFrameTest, ValueInspectorComesWithItsCommandAndFollowsThePosition) {
+    ShowActive();
+    Open("data.bin", 1000);
+    ASSERT_TRUE(Frame().RunCommand(ID_ALT_DARSTELLUNG));
+    CDlgAltDar* first = Frame().ValueInspector();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &Frame());
+    Frame().UpdateCommandUi();
+    EXPECT_TRUE(Frame().Action(ID_ALT_DARSTELLUNG)->isChecked());
+    EXPECT_EQ(InspectorField(Frame(), "IDC_HEX"), QString());
+
+    // The status bar's position goes to the inspector too, -1 included.
+    Frame().ShowPosition(255);
+    EXPECT_EQ(InspectorField(Frame(), "IDC_DATEI_POS"), QStringLiteral("255"));
+    EXPECT_EQ(InspectorField(Frame(), "IDC_HEX"), QStringLiteral("FF"));
+    Frame().ShowPosition(-1);
+    EXPECT_EQ(InspectorField(Frame(), "IDC_HEX"), QString());
+
+    // A second command keeps the window and empties its fields.
+    Frame().ShowPosition(3);
+    ASSERT_TRUE(Frame().RunCommand(ID_ALT_DARSTELLUNG));
+    EXPECT_EQ(Frame().ValueInspector(), first);
+    EXPECT_EQ(InspectorField(Frame(), "IDC_HEX"), QString());
+
+    QTest::keyClick(first, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frame().ValueInspector(), nullptr);
+    Frame().UpdateCommandUi();
+    EXPECT_FALSE(Frame().Action(ID_ALT_DARSTELLUNG)->isChecked());
+    Frame().ShowPosition(3);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), QStringLiteral("3"));
+
+    // The command makes a new window, placed anew.
+    ASSERT_TRUE(Frame().RunCommand(ID_ALT_DARSTELLUNG));
+    ASSERT_NE(Frame().ValueInspector(), nullptr);
+    const QRect main = Frame().frameGeometry();
+    const QRect own = Frame().ValueInspector()->frameGeometry();
+    EXPECT_EQ(own.x() + own.width(), main.x() + main.width());
+    EXPECT_EQ(own.y() + own.height(), main.y() + main.height() - CDlgAltDar::BOTTOM_GAP);
+}
+
+// Runs `command`, whose handler shows a modal dialog, and hands that dialog to `act` while it
+// is open; `act` must close it.
+void WithModal(CMainFrame& frame, int command, const std::function<void(QWidget*)>& act) {
+    bool seen = false;
+    QTimer::singleShot(0, &frame, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen = modal != nullptr;
+        if (modal != nullptr)
+            act(modal);
+    });
+    EXPECT_TRUE(frame.RunCommand(command));
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainFrameTest, ParameterSheetAppliesTheOptionsAtOnce) {
+    ShowActive();
+    Open("data.bin", 1000);
+    m_view.m_hints.clear();
+    WithModal(Frame(), ID_PARAMETER, [](QWidget* modal) {
+        auto* sheet = qobject_cast<CSheetParam*>(modal);
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("HexLen")), Qt::LeftButton);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    });
+    EXPECT_EQ(AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0), 1);
+    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_OPTIONS_CHANGED});
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("3E8"));
+}
+
+TEST_F(MainFrameTest, AboutBoxShowsTheProgramsVersion) {
+    WithModal(Frame(), ID_APP_ABOUT, [](QWidget* modal) {
+        auto* about = qobject_cast<CAboutDlg*>(modal);
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("Info über Pyxwell"));
+        const auto* version = about->findChild<QLabel*>(QStringLiteral("Version"));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->text(), QStringLiteral("2,0,1,1"));
+        about->accept();
+    });
 }
 
 } // namespace
