@@ -1,4 +1,5 @@
 #include "app/CPyxwellApp.h"
+#include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgAltDar.h"
 #include "dialogs/CPageAllg.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
@@ -313,6 +315,14 @@ TEST_F(DialogsTest, AboutBoxShowsTheVersionItIsGiven) {
     about.m_strVersion = "2,0,1,1";
     about.show();
     EXPECT_EQ(version->text(), QStringLiteral("2,0,1,1"));
+}
+
+TEST(ProgramFile, CarriesItsVersion) {
+    const auto info = CVersionInfo::Read(PYX_PROGRAM_FILE);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->FileVersionText(), "2,0,1,1");
+    EXPECT_EQ(info->m_anProductVersion, (std::array<uint16_t, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(info->m_strDescription, "Dateiinhalt hexadezimal darstellen");
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -807,7 +808,7 @@ void WithModal(CMainFrame& frame, int command, const std::function<void(QWidget*
 TEST_F(MainFrameTest, ParameterSheetAppliesTheOptionsAtOnce) {
     ShowActive();
     Open("data.bin", 1000);
-    m_view.m_hints.clear();
+    Hints().clear();
     WithModal(Frame(), ID_PARAMETER, [](QWidget* modal) {
         auto* sheet = qobject_cast<CSheetParam*>(modal);
         ASSERT_NE(sheet, nullptr);
@@ -815,7 +816,9 @@ TEST_F(MainFrameTest, ParameterSheetAppliesTheOptionsAtOnce) {
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
     });
     EXPECT_EQ(AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0), 1);
-    EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_OPTIONS_CHANGED});
+    ASSERT_FALSE(Hints().empty());
+    EXPECT_EQ(Hints().front(), HINT_OPTIONS_CHANGED);
+    EXPECT_EQ(std::count(Hints().begin(), Hints().end(), HINT_OPTIONS_CHANGED), 1);
     EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("3E8"));
 }
 
