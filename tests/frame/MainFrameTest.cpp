@@ -591,6 +591,11 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     EXPECT_EQ(Status().currentMessage(), QString());
     QTest::mousePress(button, Qt::LeftButton);
     EXPECT_EQ(Status().currentMessage(), QStringLiteral("Parametereinstellung"));
+    // The release runs the command: its modal sheet is closed again as soon as it shows.
+    QTimer::singleShot(0, &Frame(), [] {
+        if (QWidget* sheet = QApplication::activeModalWidget())
+            sheet->close();
+    });
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(Status().currentMessage(), QString());
 }
