@@ -180,13 +180,17 @@ bool CPyxwellDoc::CanMove(int64_t request) const {
 }
 
 bool CPyxwellDoc::MoveTo(int64_t request, bool bUpdateBar) {
+    return MoveToPosition(ResolvePosition(request), bUpdateBar);
+}
+
+bool CPyxwellDoc::MoveToPosition(int64_t pos, bool bUpdateBar) {
     if (!IsOpen()) {
         if (bUpdateBar && m_pFrame != nullptr)
             m_pFrame->EnableSlider(false);
         return false;
     }
     const uint32_t n = ViewPageBytes();
-    int64_t target = ResolvePosition(request);
+    int64_t target = pos;
     if (n == m_nPageBytes && target == m_nPageStart)
         return true;
     if (m_nFileLength != 0 && target == m_nFileLength)

@@ -71,6 +71,10 @@ public:
     // Page movement. MoveTo throws CFileError when seeking or reading fails; the page is then
     // left consistent (the old page on a bad seek, an empty one on a read error).
     bool MoveTo(int64_t request, bool bUpdateBar);
+    // Moves to a byte of the file, never taken as a request code: in a file of 4 GiB or more
+    // the positions 4294967291 to 4294967295 are bytes like any other. For what the user typed
+    // or chose (the position bar, a mark).
+    bool MoveToPosition(int64_t pos, bool bUpdateBar);
     [[nodiscard]] bool CanMove(int64_t request) const;
     [[nodiscard]] int64_t ResolvePosition(int64_t request) const;
     [[nodiscard]] uint32_t GetStep() const;

@@ -435,13 +435,22 @@ bool CMainFrame::OpenDocumentFile(const std::string& path) {
 
 void CMainFrame::OnDateiPosition(int64_t pos) {
     if (m_doc.IsOpen())
-        MovePage(pos, false);
+        MovePageTo(pos, false);
 }
 
 void CMainFrame::MovePage(int64_t request, bool bUpdateBar) {
+    ShowMovedPage(&CPyxwellDoc::MoveTo, request, bUpdateBar);
+}
+
+void CMainFrame::MovePageTo(int64_t pos, bool bUpdateBar) {
+    ShowMovedPage(&CPyxwellDoc::MoveToPosition, pos, bUpdateBar);
+}
+
+void CMainFrame::ShowMovedPage(bool (CPyxwellDoc::*move)(int64_t, bool), int64_t where,
+                               bool bUpdateBar) {
     std::optional<CFileError> error;
     try {
-        m_doc.MoveTo(request, bUpdateBar);
+        (m_doc.*move)(where, bUpdateBar);
     } catch (const CFileError& e) {
         error = e;
         // The bar shows where the page is, not where it could not go.
@@ -455,7 +464,7 @@ void CMainFrame::MovePage(int64_t request, bool bUpdateBar) {
 void CMainFrame::GoToMark(int64_t request) {
     int64_t pos = 0;
     if (m_doc.FindMark(request, &pos))
-        MovePage(pos, true);
+        MovePageTo(pos, true);
 }
 
 // --- IDocFrame and IViewFrame -----------------------------------------------------------

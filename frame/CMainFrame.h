@@ -142,9 +142,11 @@ private:
     [[nodiscard]] bool IsPositionBarField(const QObject* object) const;
     void OpenDroppedFiles(const QStringList& paths);
 
-    // Moves the document and shows the page; a file error is reported after the view shows
-    // what the document holds.
+    // Moves the document to a request (MoveTo) or a real position (MoveToPosition) and shows
+    // the page; a file error is reported after the view shows what the document holds.
     void MovePage(int64_t request, bool bUpdateBar);
+    void MovePageTo(int64_t pos, bool bUpdateBar);
+    void ShowMovedPage(bool (CPyxwellDoc::*move)(int64_t, bool), int64_t where, bool bUpdateBar);
     void GoToMark(int64_t request);
     void UpdateValueInspector(int64_t pos);
 

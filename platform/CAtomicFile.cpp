@@ -97,33 +97,31 @@ void CAtomicFile::Discard() noexcept {
     }
 }
 
-void CAtomicFile::Write(const void* data, size_t n) {
+template <class WriteSome>
+void CAtomicFile::WriteFully(const void* data, size_t n, WriteSome writeSome) {
     const auto* in = static_cast<const unsigned char*>(data);
-    while (n > 0) {
-        const ssize_t put = ::write(m_fd, in, n);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = writeSome(in + done, n - done, done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
             CFileError::Throw(errno, m_target);
         }
-        in += put;
-        n -= static_cast<size_t>(put);
+        done += static_cast<size_t>(put);
     }
 }
 
+void CAtomicFile::Write(const void* data, size_t n) {
+    WriteFully(data, n, [this](const unsigned char* in, size_t left, size_t) {
+        return ::write(m_fd, in, left);
+    });
+}
+
 void CAtomicFile::WriteAt(const void* data, size_t n, int64_t pos) {
-    const auto* in = static_cast<const unsigned char*>(data);
-    while (n > 0) {
-        const ssize_t put = ::pwrite(m_fd, in, n, static_cast<off_t>(pos));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileError::Throw(errno, m_target);
-        }
-        in += put;
-        pos += put;
-        n -= static_cast<size_t>(put);
-    }
+    WriteFully(data, n, [this, pos](const unsigned char* in, size_t left, size_t done) {
+        return ::pwrite(m_fd, in, left, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    });
 }
 
 void CAtomicFile::Commit() {

@@ -30,6 +30,9 @@ public:
 
 private:
     void Discard() noexcept;
+    // Writes all `n` bytes; `writeSome(in, left, done)` is one write or pwrite call for the
+    // bytes after the first `done`.
+    template <class WriteSome> void WriteFully(const void* data, size_t n, WriteSome writeSome);
 
     std::string m_target; // as the user named it, for messages
     std::string m_real;   // the file the rename replaces, links followed

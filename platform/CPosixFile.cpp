@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CPosixFile::~CPosixFile() { Close(); }
+CPosixFile::~CPosixFile() {
+    Close();
+}
 
 void CPosixFile::OpenDescriptor(const std::string& path, int flags) {
     Close();
@@ -85,15 +87,20 @@ int64_t CPosixFile::Seek(int64_t pos) {
     return at;
 }
 
-size_t CPosixFile::Read(void* buffer, size_t n) {
+namespace {
+
+// Reads until `n` bytes have come or the file ends; `readSome(out, wanted, done)` is one
+// read or pread call for the bytes after the first `done`.
+template <class ReadSome>
+size_t ReadFully(void* buffer, size_t n, const std::string& path, ReadSome readSome) {
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(m_fd, out + done, n - done);
+        const ssize_t got = readSome(out + done, n - done, done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            CFileError::Throw(errno == EINVAL ? EIO : errno, m_path);
+            CFileError::Throw(errno == EINVAL ? EIO : errno, path);
         }
         if (got == 0)
             break;
@@ -102,22 +109,19 @@ size_t CPosixFile::Read(void* buffer, size_t n) {
     return done;
 }
 
+} // namespace
+
+size_t CPosixFile::Read(void* buffer, size_t n) {
+    return ReadFully(buffer, n, m_path, [this](unsigned char* out, size_t wanted, size_t) {
+        return ::read(m_fd, out, wanted);
+    });
+}
+
 size_t CPosixFile::ReadAt(void* buffer, size_t n, int64_t pos) const {
-    auto* out = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t got =
-            ::pread(m_fd, out + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileError::Throw(errno == EINVAL ? EIO : errno, m_path);
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
+    return ReadFully(
+        buffer, n, m_path, [this, pos](unsigned char* out, size_t wanted, size_t done) {
+            return ::pread(m_fd, out, wanted, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+        });
 }
 
 bool CPosixFile::IsSameFile(const std::string& path) const {

@@ -16,7 +16,7 @@
 namespace {
 
 // What goes into a hand-made ELF file with a version note.
-struct SElfSpec {
+struct SElfLayout {
     bool b64 = true;
     bool bBig = false;
     std::string sectionName = VERSION_NOTE_SECTION;
@@ -32,57 +32,57 @@ struct SElfSpec {
 
 class CElfWriter {
 public:
-    explicit CElfWriter(const SElfSpec& spec) : m_spec(spec) {}
+    explicit CElfWriter(const SElfLayout& layout) : m_layout(layout) {}
 
     std::vector<unsigned char> Build() {
-        const size_t headerSize = m_spec.b64 ? 64 : 52;
+        const size_t headerSize = m_layout.b64 ? 64 : 52;
         m_out.assign(headerSize, 0);
         std::memcpy(m_out.data(),
                     "\x7F"
                     "ELF",
                     4);
-        m_out[4] = m_spec.b64 ? 2 : 1;
-        m_out[5] = m_spec.bBig ? 2 : 1;
+        m_out[4] = m_layout.b64 ? 2 : 1;
+        m_out[5] = m_layout.bBig ? 2 : 1;
         m_out[6] = 1;
 
         const size_t noteOffset = m_out.size();
-        if (m_spec.bNoteBefore)
+        if (m_layout.bNoteBefore)
             AppendNote("GNU", 3, std::vector<unsigned char>(20, 0xAB));
         std::vector<unsigned char> desc;
-        for (const uint16_t part : m_spec.parts)
+        for (const uint16_t part : m_layout.parts)
             AppendInt(desc, part, 2);
-        desc.insert(desc.end(), m_spec.description.begin(), m_spec.description.end());
+        desc.insert(desc.end(), m_layout.description.begin(), m_layout.description.end());
         desc.push_back(0);
-        AppendNote(m_spec.owner, m_spec.type, desc);
+        AppendNote(m_layout.owner, m_layout.type, desc);
         const size_t noteSize = m_out.size() - noteOffset;
 
         const size_t namesOffset = m_out.size();
-        const std::string names = std::string("\0.shstrtab\0", 11) + m_spec.sectionName + '\0';
+        const std::string names = std::string("\0.shstrtab\0", 11) + m_layout.sectionName + '\0';
         m_out.insert(m_out.end(), names.begin(), names.end());
         while (m_out.size() % 8 != 0)
             m_out.push_back(0);
 
         const size_t shoff = m_out.size();
         constexpr uint32_t COUNT = 3;
-        if (m_spec.bExtendedNumbering)
+        if (m_layout.bExtendedNumbering)
             AppendSection(0, 0, 0, COUNT, 1);
         else
             AppendSection(0, 0, 0, 0, 0);
         AppendSection(1, 3, namesOffset, names.size(), 0);
         AppendSection(11, 7, noteOffset, noteSize, 0);
 
-        Put(m_spec.b64 ? 0x28 : 0x20, shoff, m_spec.b64 ? 8 : 4);
-        const size_t shentsize = m_spec.b64 ? 0x3A : 0x2E;
-        Put(shentsize, m_spec.b64 ? 64 : 40, 2);
-        Put(shentsize + 2, m_spec.bExtendedNumbering ? 0 : COUNT, 2);
-        Put(shentsize + 4, m_spec.bExtendedNumbering ? 0xFFFF : 1, 2);
+        Put(m_layout.b64 ? 0x28 : 0x20, shoff, m_layout.b64 ? 8 : 4);
+        const size_t shentsize = m_layout.b64 ? 0x3A : 0x2E;
+        Put(shentsize, m_layout.b64 ? 64 : 40, 2);
+        Put(shentsize + 2, m_layout.bExtendedNumbering ? 0 : COUNT, 2);
+        Put(shentsize + 4, m_layout.bExtendedNumbering ? 0xFFFF : 1, 2);
         return m_out;
     }
 
 private:
     void AppendInt(std::vector<unsigned char>& out, uint64_t value, int bytes) const {
         for (int i = 0; i < bytes; ++i) {
-            const int shift = 8 * (m_spec.bBig ? bytes - 1 - i : i);
+            const int shift = 8 * (m_layout.bBig ? bytes - 1 - i : i);
             out.push_back(static_cast<unsigned char>(value >> shift));
         }
     }
@@ -108,7 +108,7 @@ private:
     }
     void AppendSection(uint32_t name, uint32_t type, uint64_t offset, uint64_t size,
                        uint32_t link) {
-        const int word = m_spec.b64 ? 8 : 4;
+        const int word = m_layout.b64 ? 8 : 4;
         AppendInt(m_out, name, 4);
         AppendInt(m_out, type, 4);
         AppendInt(m_out, 0, word); // flags
@@ -121,18 +121,18 @@ private:
         AppendInt(m_out, 0, word); // entry size
     }
 
-    SElfSpec m_spec;
+    SElfLayout m_layout;
     std::vector<unsigned char> m_out;
 };
 
-std::vector<unsigned char> Elf(const SElfSpec& spec) {
-    return CElfWriter(spec).Build();
+std::vector<unsigned char> Elf(const SElfLayout& layout) {
+    return CElfWriter(layout).Build();
 }
 
 TEST(VersionInfo, ReadsTheNoteOfEveryLayout) {
     const struct {
         const char* name;
-        SElfSpec spec;
+        SElfLayout layout;
     } cases[] = {
         {"64-bit little-endian", {}},
         {"32-bit little-endian", {.b64 = false}},
@@ -144,7 +144,7 @@ TEST(VersionInfo, ReadsTheNoteOfEveryLayout) {
     const TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.Write("prog", Elf(c.spec));
+        const std::string path = dir.Write("prog", Elf(c.layout));
         const auto info = CVersionInfo::Read(path.c_str());
         ASSERT_TRUE(info.has_value());
         EXPECT_EQ(info->FileVersionText(), "10,2,300,4000");
@@ -180,13 +180,13 @@ TEST(VersionInfo, TheRunningProgramCarriesItsVersion) {
 
 TEST(VersionInfo, FilesWithoutTheNoteGiveNoText) {
     const TempDir dir;
-    SElfSpec otherSection;
+    SElfLayout otherSection;
     otherSection.sectionName = ".note.other";
-    SElfSpec otherOwner;
+    SElfLayout otherOwner;
     otherOwner.owner = "Pyxwel";
-    SElfSpec otherType;
+    SElfLayout otherType;
     otherType.type = 2;
-    SElfSpec shortDescriptor;
+    SElfLayout shortDescriptor;
     shortDescriptor.parts = {1, 2, 3, 4, 5, 6, 7};
     shortDescriptor.description.clear();
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
@@ -215,9 +215,9 @@ TEST(VersionInfo, FilesWithoutTheNoteGiveNoText) {
 TEST(VersionInfo, TruncatedFilesGiveNoText) {
     const TempDir dir;
     for (const bool b64 : {true, false}) {
-        SElfSpec spec;
-        spec.b64 = b64;
-        const std::vector<unsigned char> whole = Elf(spec);
+        SElfLayout layout;
+        layout.b64 = b64;
+        const std::vector<unsigned char> whole = Elf(layout);
         const std::string path = dir.Write("cut", whole);
         ASSERT_EQ(GetFileVersionText(path.c_str()), "10,2,300,4000");
         for (size_t length = whole.size(); length-- > 0;) {

@@ -458,6 +458,25 @@ TEST_F(MainFrameTest, TypedPositionWithoutAFileOrWithAnEmptyOneIsTheStart) {
     EXPECT_TRUE(m_ui.m_errors.empty());
 }
 
+// The document's request codes are 32-bit values; in a file of 4 GiB or more the same numbers
+// are bytes, and a typed position or a mark there must reach that byte.
+TEST_F(MainFrameTest, PositionsThatEqualRequestCodesAreBytesOfALargeFile) {
+    constexpr int64_t GIB = int64_t{1} << 30;
+    ShowActive();
+    ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Sparse("large.bin", 5 * GIB)));
+    for (const int64_t pos : {POS_FIRST, POS_NEXT, POS_CURRENT}) {
+        SCOPED_TRACE(pos);
+        TypePosition(QString::number(pos));
+        EXPECT_EQ(m_doc.m_nPageStart, pos);
+        EXPECT_EQ(Bar().PositionField()->text(), QString::number(pos));
+    }
+    TypePosition(QStringLiteral("0"));
+    m_doc.SetMark(POS_PREV, true);
+    EXPECT_TRUE(Frame().RunCommand(ID_MARK_NAECHSTE));
+    EXPECT_EQ(m_doc.m_nPageStart, POS_PREV);
+    EXPECT_TRUE(m_ui.m_errors.empty());
+}
+
 TEST_F(MainFrameTest, PageSizeOfTheBar) {
     ShowActive();
     Open("a.bin", 1000);
