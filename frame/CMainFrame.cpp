@@ -746,7 +746,8 @@ void CMainFrame::OnMarkLetzte() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // Written also when the close is refused.
     SaveWindowPlacement();
-    if (!m_doc.CanCloseFrame()) {
+    // Changes live only in memory: closing without the question would lose them.
+    if (!m_doc.CanCloseFrame() || !m_doc.SaveModified()) {
         event->ignore();
         return;
     }

@@ -49,7 +49,6 @@ public:
     [[nodiscard]] QLineEdit* PositionField() const { return m_pPosition; }
     [[nodiscard]] QCheckBox* PageSizeOption() const { return m_pUsePageSize; }
     [[nodiscard]] QLineEdit* PageSizeField() const { return m_pPageSize; }
-    [[nodiscard]] int32_t LastSlider() const { return m_nLastSlider; }
     [[nodiscard]] int64_t Length() const { return m_nLength; }
 
 protected:

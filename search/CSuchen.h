@@ -71,7 +71,4 @@ public:
 
     // The name patterns in the order added; empty means every file.
     std::vector<std::string> m_patterns;
-
-private:
-    void ReportFile(const FoundFile& entry, void* pOwner);
 };

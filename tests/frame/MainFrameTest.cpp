@@ -668,10 +668,15 @@ TEST_F(MainFrameTest, TitleAndTheUnsavedChangesQuestion) {
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("zweite.bin - Pyxwell"));
     EXPECT_EQ(m_doc.m_nFileLength, 10);
 
-    // Closing drops changes without a question.
+    // Closing asks too: the changes exist nowhere else.
     m_doc.SetByte(1, 0);
+    m_ui.m_answer = IDocUi::Answer::Cancel;
+    EXPECT_FALSE(Frame().close());
+    EXPECT_EQ(m_ui.m_questions.size(), 3u);
+    EXPECT_TRUE(m_doc.HasChanges());
+    m_ui.m_answer = IDocUi::Answer::No;
     EXPECT_TRUE(Frame().close());
-    EXPECT_EQ(m_ui.m_questions.size(), 2u);
+    EXPECT_EQ(m_ui.m_questions.size(), 4u);
 }
 
 TEST_F(MainFrameTest, OpenCommandUsesTheDialogAndTheRecentList) {
