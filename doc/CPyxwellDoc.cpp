@@ -5,6 +5,7 @@
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
 #include "doc/IDocView.h"
+#include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
 
@@ -225,7 +226,7 @@ void CPyxwellDoc::PreparePage() {
         m_abPage[i] = static_cast<unsigned char>(it->second & 0xFF);
         m_abFlags[i] |= FLAG_CHANGED;
     }
-    for (auto it = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), m_nPageStart);
+    for (auto it = MarksLowerBound(m_arMarks, m_nPageStart);
          it != m_arMarks.end() && *it < end; ++it)
         m_abFlags[static_cast<size_t>(*it - m_nPageStart)] |= FLAG_MARKED;
 }

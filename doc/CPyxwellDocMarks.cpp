@@ -5,10 +5,12 @@
 #include "doc/Hints.h"
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
+#include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <sys/stat.h>
 
@@ -41,14 +43,15 @@ void CPyxwellDoc::SetMarkFlag(int64_t pos) {
     const int64_t i = pos - m_nPageStart;
     if (i < 0 || i >= static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes)
         return;
-    if (std::binary_search(m_arMarks.begin(), m_arMarks.end(), pos))
+    const auto at = MarksLowerBound(m_arMarks, pos);
+    if (at != m_arMarks.end() && *at == pos)
         m_abFlags[static_cast<size_t>(i)] |= FLAG_MARKED;
     else
         m_abFlags[static_cast<size_t>(i)] &= static_cast<unsigned char>(~FLAG_MARKED);
 }
 
 void CPyxwellDoc::SetMark(int64_t pos, bool bSet) {
-    const auto at = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), pos);
+    const auto at = m_arMarks.begin() + (MarksLowerBound(m_arMarks, pos) - m_arMarks.cbegin());
     const bool found = at != m_arMarks.end() && *at == pos;
     if (found == bSet)
         return;
@@ -84,14 +87,15 @@ bool CPyxwellDoc::FindMark(int64_t request, int64_t* pPos) const {
         break;
     case POS_NEXT: {
         // The first mark after the page start, or the last mark when there is none.
-        const auto above = std::upper_bound(m_arMarks.begin(), m_arMarks.end(), start);
+        const auto above =
+            start == INT64_MAX ? m_arMarks.cend() : MarksLowerBound(m_arMarks, start + 1);
         target = above == m_arMarks.end() ? last : *above;
         answer = start < target;
         break;
     }
     case POS_PREV: {
         // The last mark before the page start, or the first mark when there is none.
-        const auto below = std::lower_bound(m_arMarks.begin(), m_arMarks.end(), start);
+        const auto below = MarksLowerBound(m_arMarks, start);
         target = below == m_arMarks.begin() ? first : *(below - 1);
         answer = start > target;
         break;
