@@ -5,13 +5,80 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Temporary names are ".pyxwell-" + six letters or digits + ".tmp": short enough for any
+// folder whatever the target is called, and recognisable as ours when one is left over.
+constexpr char TEMP_PREFIX[] = ".pyxwell-";
+constexpr size_t TEMP_PREFIX_LENGTH = sizeof TEMP_PREFIX - 1;
+constexpr char TEMP_SUFFIX[] = ".tmp";
+constexpr size_t TEMP_SUFFIX_LENGTH = sizeof TEMP_SUFFIX - 1;
+constexpr size_t TEMP_RANDOM_LENGTH = 6;
+constexpr char TEMP_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A writer holds its temporary file locked and keeps changing it; one that is unlocked and
+// has not changed for this long belongs to a process that was killed.
+constexpr time_t STALE_AFTER_SECONDS = 60;
+constexpr int LINK_ATTEMPTS = 100;
+
+bool IsTempName(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length != TEMP_PREFIX_LENGTH + TEMP_RANDOM_LENGTH + TEMP_SUFFIX_LENGTH ||
+        std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LENGTH) != 0 ||
+        std::strcmp(name + length - TEMP_SUFFIX_LENGTH, TEMP_SUFFIX) != 0)
+        return false;
+    for (size_t i = TEMP_PREFIX_LENGTH; i < TEMP_PREFIX_LENGTH + TEMP_RANDOM_LENGTH; ++i) {
+        if (std::strchr(TEMP_LETTERS, name[i]) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+std::string RandomTempName() {
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof TEMP_LETTERS - 2);
+    std::string name = TEMP_PREFIX;
+    for (size_t i = 0; i < TEMP_RANDOM_LENGTH; ++i)
+        name += TEMP_LETTERS[pick(generator)];
+    return name + TEMP_SUFFIX;
+}
+
+void RemoveStaleTemporaries(const std::string& dir) {
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* listing = ::fdopendir(dirFd);
+    if (listing == nullptr) {
+        ::close(dirFd);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTempName(entry->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || now - st.st_mtim.tv_sec < STALE_AFTER_SECONDS)
+            continue;
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
 
 // The real path of the target after following symlinks, so that the rename replaces the
 // file the link points at and not the link itself.
@@ -68,18 +135,32 @@ CAtomicFile::CAtomicFile(std::string target, const CPosixFile* guarded)
     }
 
     const auto slash = real.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".XXXXXX";
+    m_dir = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+    m_real = real;
+    RemoveStaleTemporaries(m_dir);
+    const int fd =
+        ::open(m_dir.empty() ? "." : m_dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        m_fd = fd;
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        OpenNamed(m_dir);
+    } else {
+        CFileError::Throw(errno, m_target);
+    }
+    // Tells the removal of stale temporaries that this one is still being written.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    ::fchmod(m_fd, exists ? (existing.st_mode & 07777) : CreationMode());
+}
+
+void CAtomicFile::OpenNamed(const std::string& dir) {
+    std::string pattern = dir + TEMP_PREFIX + std::string(TEMP_RANDOM_LENGTH, 'X') + TEMP_SUFFIX;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(buf.data(), static_cast<int>(TEMP_SUFFIX_LENGTH), O_CLOEXEC);
     if (fd < 0)
         CFileError::Throw(errno, m_target);
     m_fd = fd;
     m_temp.assign(buf.data());
-    m_real = real;
-    ::fchmod(m_fd, exists ? (existing.st_mode & 07777) : CreationMode());
 }
 
 CAtomicFile::~CAtomicFile() {
@@ -125,6 +206,8 @@ void CAtomicFile::WriteAt(const void* data, size_t n, int64_t pos) {
 }
 
 void CAtomicFile::Commit() {
+    if (m_temp.empty())
+        LinkIn();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
@@ -138,4 +221,28 @@ void CAtomicFile::Commit() {
         CFileError::Throw(err, m_target);
     }
     m_temp.clear();
+}
+
+void CAtomicFile::LinkIn() {
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    for (int attempt = 0; attempt < LINK_ATTEMPTS; ++attempt) {
+        const std::string name = m_dir + RandomTempName();
+        int err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                      ? 0
+                      : errno;
+        // Without /proc, linking the descriptor itself may still be allowed.
+        if (err != 0 && err != EEXIST &&
+            ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            err = 0;
+        if (err == 0) {
+            m_temp = name;
+            return;
+        }
+        if (err != EEXIST) {
+            Discard();
+            CFileError::Throw(err, m_target);
+        }
+    }
+    Discard();
+    CFileError::Throw(EEXIST, m_target);
 }

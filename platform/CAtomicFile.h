@@ -10,6 +10,13 @@ class CPosixFile;
 // the target, and only Commit renames it over the target. Destroyed without Commit, it
 // removes the temporary file, so a failure part-way leaves an earlier target untouched and
 // no partial file behind. Failures throw CFileError with the target's path.
+//
+// The temporary file has no name while it is written (O_TMPFILE): a process killed midway
+// leaves nothing behind. Commit links it in under a short name of our own pattern and renames
+// that over the target, so the temporary name fits whatever the target is called. Where the
+// file system has no unnamed files, the temporary file is named from the start; temporaries
+// of our pattern that no writer holds and that have not changed for a while are left over
+// from a killed process and are removed.
 class CAtomicFile {
 public:
     // `guarded`, when given and open, is a file that must never be written over: a target
@@ -30,12 +37,16 @@ public:
 
 private:
     void Discard() noexcept;
+    void OpenNamed(const std::string& dir);
+    // Gives the unnamed temporary file a name beside the target.
+    void LinkIn();
     // Writes all `n` bytes; `writeSome(in, left, done)` is one write or pwrite call for the
     // bytes after the first `done`.
     template <class WriteSome> void WriteFully(const void* data, size_t n, WriteSome writeSome);
 
     std::string m_target; // as the user named it, for messages
     std::string m_real;   // the file the rename replaces, links followed
-    std::string m_temp;
+    std::string m_dir;    // its folder, with the trailing '/', or empty for the current one
+    std::string m_temp;   // the temporary file's name while it has one
     int m_fd = -1;
 };

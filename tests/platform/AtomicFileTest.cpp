@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +58,63 @@ TEST(AtomicFileTest, WithoutCommitNothingChanges) {
         out.Write("partial", 7);
     }
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"target"});
+}
+
+TEST(AtomicFileTest, TargetNamesUpToTheLongestAllowed) {
+    for (size_t length : {1u, 200u, 248u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const std::string name(length, 'n');
+        dir.Write(name, "old");
+        {
+            CAtomicFile out(dir.File(name));
+            out.Write("new", 3);
+            out.Commit();
+        }
+        EXPECT_EQ(ReadAll(dir.File(name)), Bytes("new"));
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+    }
+}
+
+TEST(AtomicFileTest, NoNamedTemporaryWhileWriting) {
+    // A process killed while it writes leaves only what is named in the folder.
+    TempDir dir;
+    const std::string target = dir.Write("target", "old");
+    auto out = std::make_unique<CAtomicFile>(target);
+    out->Write("partial", 7);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"target"});
+    out->Commit();
+    EXPECT_EQ(ReadAll(target), Bytes("partial"));
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"target"});
+}
+
+TEST(AtomicFileTest, StaleTemporariesOfOursAreRemoved) {
+    TempDir dir;
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    const auto make = [&](const std::string& name, bool bOld) {
+        const std::string path = dir.Write(name, "left over");
+        if (bOld) {
+            EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        return path;
+    };
+    make(".pyxwell-Ab12Cd.tmp", true);
+    make(".pyxwell-fresh1.tmp", false);
+    make(".pyxwell-Ab12C.tmp", true);
+    make("pyxwell-Ab12Cd.tmp", true);
+    make(".other-Ab12Cd.tmp", true);
+    const int holder = ::open(make(".pyxwell-heldXX.tmp", true).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    {
+        CAtomicFile out(dir.File("target"));
+        out.Write("new", 3);
+        out.Commit();
+    }
+    ::close(holder);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{".other-Ab12Cd.tmp", ".pyxwell-Ab12C.tmp",
+                                                      ".pyxwell-fresh1.tmp", ".pyxwell-heldXX.tmp",
+                                                      "pyxwell-Ab12Cd.tmp", "target"}));
 }
 
 TEST(AtomicFileTest, SymlinkTargetReplacesTheFileItNames) {
