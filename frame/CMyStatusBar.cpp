@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::array<int, 3> PANE_WIDTHS = {100, 100, 40};
@@ -56,7 +58,14 @@ QString CMyStatusBar::FormatNumber(int64_t value, bool bHex) {
 }
 
 void CMyStatusBar::SetPane(Pane pane, const QString& text) {
-    PaneLabel(pane)->setText(text);
+    QLabel* label = PaneLabel(pane);
+    label->setText(text);
+    // The panes keep their widths while the number fits and widen for one that does not (a
+    // 19-digit length, millions of marks), so that no number is ever shown cut off.
+    const QMargins margins = label->contentsMargins();
+    const int needed = label->fontMetrics().horizontalAdvance(text) + margins.left() +
+                       margins.right() + 2 * label->frameWidth();
+    label->setFixedWidth(std::max(PANE_WIDTHS[static_cast<size_t>(pane) - 1], needed));
 }
 
 void CMyStatusBar::ShowPosition(int64_t pos) {

@@ -563,6 +563,50 @@ TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
     EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QString());
 }
 
+// Every number is shown whole, however many digits it has; short ones keep the panes' widths.
+TEST_F(MainFrameTest, StatusPanesFitTheirLongestNumbers) {
+    CPyxwellApp& app = AfxGetPyxApp();
+    struct Row {
+        CMyStatusBar::Pane pane;
+        int hex;
+        int64_t value;
+        QString text;
+    };
+    const std::vector<Row> rows = {
+        {CMyStatusBar::PANE_MARKS, 0, 13107200, QStringLiteral("13107200")},
+        {CMyStatusBar::PANE_MARKS, 0, INT64_MAX, QStringLiteral("9223372036854775807")},
+        {CMyStatusBar::PANE_LEN, 0, INT64_MAX, QStringLiteral("9223372036854775807")},
+        {CMyStatusBar::PANE_LEN, 1, INT64_MAX, QStringLiteral("7FFFFFFFFFFFFFFF")},
+        {CMyStatusBar::PANE_POS, 0, INT64_MIN, QStringLiteral("-9223372036854775808")},
+        {CMyStatusBar::PANE_POS, 1, -2, QStringLiteral("FFFFFFFFFFFFFFFE")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, row.hex);
+        app.WriteProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, row.hex);
+        switch (row.pane) {
+        case CMyStatusBar::PANE_POS:
+            Frame().ShowPosition(row.value);
+            break;
+        case CMyStatusBar::PANE_LEN:
+            Frame().ShowLength(row.value);
+            break;
+        case CMyStatusBar::PANE_MARKS:
+            Frame().ShowMarkCount(row.value);
+            break;
+        }
+        const QLabel* label = Status().PaneLabel(row.pane);
+        EXPECT_EQ(label->text(), row.text);
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(row.text));
+    }
+    Frame().ShowPosition(255);
+    Frame().ShowLength(4096);
+    Frame().ShowMarkCount(99);
+    EXPECT_EQ(Status().PaneLabel(CMyStatusBar::PANE_POS)->width(), 100);
+    EXPECT_EQ(Status().PaneLabel(CMyStatusBar::PANE_LEN)->width(), 100);
+    EXPECT_EQ(Status().PaneLabel(CMyStatusBar::PANE_MARKS)->width(), 40);
+}
+
 TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     QStringList menus;
     for (QAction* menu : Frame().menuBar()->actions())
