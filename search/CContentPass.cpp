@@ -1,0 +1,155 @@
+#include "search/CContentPass.h"
+
+#include "search/CPositionCounter.h"
+#include "search/CSuchen.h"
+#include "search/SearchState.h"
+
+#include <algorithm>
+#include <new>
+
+unsigned CContentPass::DefaultWorkers() {
+    return std::clamp(std::thread::hardware_concurrency(), 1U, MAX_WORKERS);
+}
+
+CContentPass::CContentPass(ScanFn fnScan)
+    : m_fnScan(fnScan ? std::move(fnScan) : ScanFn(&CSuchen::ScanContent)),
+      m_nWorkers(DefaultWorkers()), m_nStop(SEARCH_RUNNING) {}
+
+CContentPass::~CContentPass() {
+    Stop();
+    Wait();
+}
+
+void CContentPass::SetWorkers(unsigned nWorkers) {
+    m_nWorkers = std::max(1U, nWorkers);
+}
+
+void CContentPass::Start(const ContentPattern& pattern) {
+    if (Started())
+        return;
+    m_pattern = pattern;
+    m_nRunning = m_nWorkers;
+    m_workers.reserve(m_nWorkers);
+    for (unsigned i = 0; i < m_nWorkers; ++i)
+        m_workers.emplace_back(&CContentPass::WorkerProc, this);
+}
+
+void CContentPass::Add(const SearchHit& hit) {
+    {
+        const std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_bInputEnded)
+            return;
+        SearchHit& file = m_files.emplace_back();
+        file.name = hit.name;
+        file.directory = hit.directory;
+        file.size = hit.size;
+        file.modified = hit.modified;
+        file.modifiedValid = hit.modifiedValid;
+    }
+    m_queueCv.notify_one();
+}
+
+void CContentPass::EndInput() {
+    {
+        const std::lock_guard<std::mutex> lock(m_queueLock);
+        m_bInputEnded = true;
+    }
+    m_queueCv.notify_all();
+}
+
+void CContentPass::Stop() {
+    {
+        const std::lock_guard<std::mutex> lock(m_queueLock);
+        m_nStop.store(SEARCH_STOPPING, std::memory_order_release);
+    }
+    m_queueCv.notify_all();
+}
+
+void CContentPass::Wait() {
+    for (std::thread& worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+}
+
+bool CContentPass::Finished() const {
+    const std::lock_guard<std::mutex> lock(m_queueLock);
+    return !m_workers.empty() && m_nRunning == 0;
+}
+
+bool CContentPass::Stopped() const {
+    return m_nStop.load(std::memory_order_acquire) == SEARCH_STOPPING;
+}
+
+size_t CContentPass::Added() const {
+    const std::lock_guard<std::mutex> lock(m_queueLock);
+    return m_files.size();
+}
+
+std::vector<CContentPass::Result> CContentPass::TakeResults() {
+    std::vector<Result> results;
+    const std::lock_guard<std::mutex> lock(m_resultLock);
+    results.swap(m_results);
+    return results;
+}
+
+std::string CContentPass::CurrentName() const {
+    const std::lock_guard<std::mutex> lock(m_resultLock);
+    return m_strCurrent;
+}
+
+void CContentPass::WorkerProc() {
+    for (;;) {
+        SearchHit* file = nullptr;
+        size_t index = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_queueLock);
+            m_queueCv.wait(
+                lock, [this] { return m_nNext < m_files.size() || m_bInputEnded || Stopped(); });
+            if (Stopped() || m_nNext == m_files.size()) {
+                --m_nRunning;
+                return;
+            }
+            index = m_nNext++;
+            file = &m_files[index];
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_resultLock);
+            m_strCurrent = file->name;
+        }
+        Result result;
+        result.index = index;
+        if (!ScanFile(*file, result.count, result.error) && !result.error)
+            result.error.emplace(FileCause::genericException, file->directory + file->name);
+        if (file->size < CScannedFiles::MIN_SHARED_SIZE) {
+            std::string().swap(file->name);
+            std::string().swap(file->directory);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_resultLock);
+            m_results.push_back(std::move(result));
+        }
+        m_nDone.fetch_add(1, std::memory_order_release);
+    }
+}
+
+bool CContentPass::ScanFile(SearchHit& file, int64_t& count, std::optional<CFileError>& error) {
+    {
+        const std::lock_guard<std::mutex> lock(m_scannedLock);
+        if (m_scanned.Find(file, count))
+            return true;
+    }
+    const std::string path = file.directory + file.name;
+    CPositionCounter counter;
+    bool ok = false;
+    try {
+        ok = m_fnScan(path, m_pattern, m_nStop, counter, error);
+    } catch (const std::bad_alloc&) {
+        error.emplace(FileCause::genericException, path);
+    }
+    count = counter.Count();
+    if (ok && !Stopped()) {
+        const std::lock_guard<std::mutex> lock(m_scannedLock);
+        m_scanned.Remember(file, count);
+    }
+    return ok;
+}

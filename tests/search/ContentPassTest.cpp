@@ -1,0 +1,222 @@
+#include "search/CContentPass.h"
+#include "search/CSuchen.h"
+#include "search/SearchState.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+ContentPattern Text(const std::string& text) {
+    ContentPattern p;
+    std::copy(text.begin(), text.end(), p.bytes.begin());
+    p.length = static_cast<int32_t>(text.size());
+    p.exact = true;
+    return p;
+}
+
+SearchHit Hit(const TempDir& dir, const std::string& name, int64_t size = 1) {
+    SearchHit hit;
+    hit.name = name;
+    hit.directory = dir.Path() + "/";
+    hit.size = size;
+    hit.modified = 1000;
+    hit.modifiedValid = true;
+    return hit;
+}
+
+// Waits for the end of the pass, collecting its results by index.
+std::map<size_t, CContentPass::Result> Collect(CContentPass& pass) {
+    std::map<size_t, CContentPass::Result> results;
+    for (;;) {
+        const bool finished = pass.Finished();
+        for (CContentPass::Result& r : pass.TakeResults()) {
+            const size_t index = r.index;
+            EXPECT_TRUE(results.emplace(index, std::move(r)).second) << "one result per file";
+        }
+        if (finished)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pass.Wait();
+    return results;
+}
+
+// Holds every scan at its start until opened or until the pass stops; records the paths
+// scanned.
+class CScanGate {
+public:
+    CContentPass::ScanFn Scanner() {
+        return [this](const std::string& path, const ContentPattern& pattern,
+                      const std::atomic<int>& state, IPositionSink& sink,
+                      std::optional<CFileError>& error) {
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                m_scanned.push_back(path);
+            }
+            ++m_nReached;
+            while (!m_bOpen && state.load() != SEARCH_STOPPING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return CSuchen::ScanContent(path, pattern, state, sink, error);
+        };
+    }
+    void WaitReached(int n) const {
+        while (m_nReached < n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::atomic<int> m_nReached{0};
+    std::atomic<bool> m_bOpen{false};
+    std::mutex m_lock;
+    std::vector<std::string> m_scanned;
+};
+
+TEST(ContentPass, CountsEveryFileOnSeveralWorkersWhileFilesAreStillAdded) {
+    TempDir dir;
+    constexpr size_t FILES = 300;
+    std::string content;
+    for (size_t i = 0; i < FILES; ++i) {
+        content.assign(i % 7, 'x');
+        for (size_t k = 0; k < i % 4; ++k)
+            content += "key-";
+        dir.Write("f" + std::to_string(i), content);
+    }
+    const auto expected = [](size_t i) { return static_cast<int64_t>(i % 4); };
+    for (const unsigned workers : {1U, 2U, 5U}) {
+        CContentPass pass;
+        pass.SetWorkers(workers);
+        pass.Start(Text("key"));
+        for (size_t i = 0; i < FILES; ++i) {
+            pass.Add(Hit(dir, "f" + std::to_string(i)));
+            if (i == FILES / 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(pass.Added(), FILES);
+        pass.EndInput();
+        const auto results = Collect(pass);
+        ASSERT_EQ(results.size(), FILES) << workers;
+        for (const auto& [i, r] : results) {
+            EXPECT_FALSE(r.error) << i;
+            EXPECT_EQ(r.count, expected(i)) << i << " with " << workers << " workers";
+        }
+        EXPECT_EQ(pass.Done(), FILES);
+        EXPECT_FALSE(pass.CurrentName().empty());
+    }
+}
+
+TEST(ContentPass, FileErrorsComeBackAsResultsAndThePassGoesOn) {
+    TempDir dir;
+    dir.Write("a", "key");
+    std::filesystem::create_directory(dir.File("d"));
+    dir.Write("c", "key key");
+    CContentPass pass;
+    pass.Start(Text("key"));
+    for (const char* name : {"a", "gone", "d", "c"})
+        pass.Add(Hit(dir, name));
+    pass.EndInput();
+    const auto results = Collect(pass);
+    ASSERT_EQ(results.size(), 4U);
+    EXPECT_EQ(results.at(0).count, 1);
+    ASSERT_TRUE(results.at(1).error);
+    EXPECT_EQ(results.at(1).error->Cause(), FileCause::fileNotFound);
+    EXPECT_EQ(results.at(1).error->Path(), dir.File("gone"));
+    ASSERT_TRUE(results.at(2).error);
+    EXPECT_EQ(results.at(2).error->Cause(), FileCause::accessDenied);
+    EXPECT_FALSE(results.at(3).error);
+    EXPECT_EQ(results.at(3).count, 2);
+}
+
+TEST(ContentPass, AnEmptyPassEndsAtOnce) {
+    CContentPass pass;
+    pass.SetWorkers(3);
+    pass.Start(Text("key"));
+    pass.EndInput();
+    EXPECT_TRUE(Collect(pass).empty());
+    EXPECT_EQ(pass.Done(), 0U);
+    EXPECT_EQ(pass.CurrentName(), "");
+}
+
+TEST(ContentPass, StopEndsEveryWorkerAndFilesNotBegunGiveNoResult) {
+    TempDir dir;
+    for (int i = 0; i < 6; ++i)
+        dir.Write("f" + std::to_string(i), "key");
+    CScanGate gate;
+    CContentPass pass(gate.Scanner());
+    pass.SetWorkers(2);
+    pass.Start(Text("key"));
+    for (int i = 0; i < 6; ++i)
+        pass.Add(Hit(dir, "f" + std::to_string(i)));
+    gate.WaitReached(2);
+    pass.Stop();
+    EXPECT_TRUE(pass.Stopped());
+    // Input that was never ended does not keep a stopped pass from finishing.
+    const auto results = Collect(pass);
+    ASSERT_EQ(results.size(), 2U);
+    for (const auto& [i, r] : results) {
+        EXPECT_LT(i, 2U) << "the files are taken in the order they were added";
+        EXPECT_EQ(r.count, 0) << "stopped before its first block";
+        EXPECT_FALSE(r.error);
+    }
+    EXPECT_EQ(gate.m_scanned.size(), 2U);
+}
+
+TEST(ContentPass, DestroyingARunningPassStopsAndJoinsItsWorkers) {
+    TempDir dir;
+    dir.Write("a", "key");
+    dir.Write("b", "key");
+    CScanGate gate;
+    {
+        CContentPass pass(gate.Scanner());
+        pass.SetWorkers(2);
+        pass.Start(Text("key"));
+        pass.Add(Hit(dir, "a"));
+        pass.Add(Hit(dir, "b"));
+        gate.WaitReached(2);
+    }
+    // Never started, or waiting for input that never comes.
+    { CContentPass idle; }
+    {
+        CContentPass waiting;
+        waiting.Start(Text("key"));
+    }
+    EXPECT_EQ(gate.m_nReached.load(), 2);
+}
+
+TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
+    TempDir dir;
+    const std::string filler(static_cast<size_t>(CScannedFiles::MIN_SHARED_SIZE), '.');
+    const std::string big = dir.Write("big", "key" + filler);
+    std::filesystem::create_symlink("big", dir.File("link"));
+    std::filesystem::create_hard_link(big, dir.File("hard"));
+    dir.Write("small", "key");
+    std::filesystem::create_symlink("small", dir.File("smalllink"));
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(big));
+    CScanGate gate;
+    gate.m_bOpen = true;
+    CContentPass pass(gate.Scanner());
+    pass.SetWorkers(1);
+    pass.Start(Text("key"));
+    for (const char* name : {"big", "link", "hard"})
+        pass.Add(Hit(dir, name, size));
+    pass.Add(Hit(dir, "small", 3));
+    pass.Add(Hit(dir, "smalllink", 3));
+    pass.EndInput();
+    const auto results = Collect(pass);
+    ASSERT_EQ(results.size(), 5U);
+    for (const auto& [i, r] : results)
+        EXPECT_EQ(r.count, 1) << i;
+    EXPECT_EQ(gate.m_scanned,
+              (std::vector<std::string>{big, dir.File("small"), dir.File("smalllink")}));
+}
+
+} // namespace
