@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +26,14 @@ int64_t DecodeLittleEndian(const unsigned char* p) {
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | p[i];
     return static_cast<int64_t>(v);
+}
+
+uint64_t PhysicalMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 
 void EncodeLittleEndian(int64_t value, unsigned char* p) {
@@ -130,8 +140,18 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
         struct stat st {};
         if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
             throw CFileError(FileCause::accessDenied, path);
+        // Read through its own name, the data file would be taken for a marks file as it is,
+        // unlike on a system where the open data file is held exclusively.
+        if (m_file.IsSameFile(path))
+            throw CFileError(FileCause::sharingViolation, path);
+        // Each record takes its own size in memory. A (sparse) file larger than the machine's
+        // memory fails here instead of after reading all of it.
         const size_t before = m_arMarks.size();
-        m_arMarks.reserve(before + static_cast<size_t>(file.Length()) / MARK_RECORD);
+        const auto records = static_cast<uint64_t>(file.Length()) / MARK_RECORD;
+        if (records > m_arMarks.max_size() - before ||
+            (records + before) * MARK_RECORD > PhysicalMemory())
+            throw std::bad_alloc();
+        m_arMarks.reserve(before + static_cast<size_t>(records));
         std::vector<unsigned char> buffer(MARKS_CHUNK * MARK_RECORD);
         for (;;) {
             const size_t got = file.Read(buffer.data(), buffer.size());
@@ -151,6 +171,8 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
     } catch (const CFileError&) {
         ok = false;
     } catch (const std::bad_alloc&) {
+        ok = false;
+    } catch (const std::length_error&) {
         ok = false;
     }
     if (!ok)

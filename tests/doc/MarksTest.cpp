@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -294,8 +296,23 @@ TEST_F(MarksTest, FailedReadRemovesEveryMark) {
     std::filesystem::create_directory(folder);
     const std::string fifo = m_dir.File("fifo.mrk");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The data file through any name: it is held, as it would be against any other reader.
+    const std::string hardLink = m_dir.File("hard.mrk");
+    ASSERT_EQ(::link(m_dataPath.c_str(), hardLink.c_str()), 0);
+    const std::string symLink = m_dir.File("sym.mrk");
+    ASSERT_EQ(::symlink(m_dataPath.c_str(), symLink.c_str()), 0);
+    // More marks than memory: the largest sparse file the file system takes.
+    const std::string immense = m_dir.Write("immense.mrk", "");
+    const int fd = ::open(immense.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool sized = false;
+    for (const int64_t length : {INT64_MAX, (int64_t{1} << 44) - 4096, int64_t{1} << 40})
+        sized = sized || ::ftruncate(fd, length) == 0;
+    ::close(fd);
+    ASSERT_TRUE(sized);
     for (const std::string& path :
-         {m_dir.File("missing.mrk"), folder, fifo, std::string("/dev/zero")}) {
+         {m_dir.File("missing.mrk"), folder, fifo, std::string("/dev/zero"), m_dataPath, hardLink,
+          symLink, immense}) {
         SCOPED_TRACE(path);
         SetMarks({1, 2, 3});
         EXPECT_FALSE(m_doc.ReadMarks(path));
