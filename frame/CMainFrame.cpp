@@ -10,6 +10,7 @@
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
 #include "frame/IFrameUi.h"
+#include "frame/WindowRect.h"
 #include "platform/CFileError.h"
 #include "view/CPyxwellView.h"
 
@@ -21,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -346,20 +348,25 @@ void CMainFrame::LoadWindowRect() {
     const int y = app.GetProfileInt(PROFILE_WINDOW, PROFILE_Y, CW_USEDEFAULT);
     const int cx = app.GetProfileInt(PROFILE_WINDOW, PROFILE_CX, CW_USEDEFAULT);
     const int cy = app.GetProfileInt(PROFILE_WINDOW, PROFILE_CY, CW_USEDEFAULT);
-    QSize size(cx, cy);
-    if (cx == CW_USEDEFAULT || cy == CW_USEDEFAULT) {
-        // The window system's choice: three quarters of the screen, but wide enough for the
-        // toolbar and the position bar side by side where the screen allows it.
-        const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry()
-                                                       : QRect(0, 0, 1024, 768);
-        const int bars = m_pToolBar->sizeHint().width() + m_pPositionBand->sizeHint().width() + 16;
-        size = QSize(std::max({MIN_WIDTH, screen.width() * 3 / 4, std::min(bars, screen.width())}),
-                     std::max(MIN_HEIGHT, screen.height() * 3 / 4));
-    }
-    if (x == CW_USEDEFAULT || y == CW_USEDEFAULT)
-        resize(size);
+    // The screen the stored position lies on, else the window's own.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (screen == nullptr)
+        screen = this->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window system's choice of size: three quarters of the screen, but wide enough for
+    // the toolbar and the position bar side by side where the screen allows it.
+    const int bars = m_pToolBar->sizeHint().width() + m_pPositionBand->sizeHint().width() + 16;
+    const int defaultWidth =
+        std::max({MIN_WIDTH, area.width() * 3 / 4, std::min(bars, area.width())});
+    const int defaultHeight = std::max(MIN_HEIGHT, area.height() * 3 / 4);
+    const WindowPlacement placement =
+        FitWindowRect(x, y, cx, cy, {area.x(), area.y(), area.width(), area.height()}, MIN_WIDTH,
+                      MIN_HEIGHT, defaultWidth, defaultHeight);
+    const WindowRect& rect = placement.rect;
+    if (placement.bPlaced)
+        setGeometry(rect.x, rect.y, rect.width, rect.height);
     else
-        setGeometry(QRect(QPoint(x, y), size));
+        resize(rect.width, rect.height);
 }
 
 void CMainFrame::SaveWindowPlacement() {

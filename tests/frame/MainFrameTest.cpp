@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -803,6 +805,24 @@ TEST_F(MainFrameTest, PlacementIsWrittenOnCloseAndAppliedAtStart) {
     app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, 100);
     CMainFrame third(m_doc, m_ui);
     EXPECT_EQ(third.size(), QSize(474, 300));
+}
+
+TEST_F(MainFrameTest, AnyStoredRectangleGivesAWindowOnTheScreen) {
+    CPyxwellApp& app = AfxGetPyxApp();
+    const QRect area = Frame().screen()->availableGeometry();
+    for (const auto& stored :
+         {std::array{5000, 5000, 800, 600}, std::array{0, 0, 2147483647, 2147483647},
+          std::array{2147483000, -2147483000, 1000, 1000}}) {
+        SCOPED_TRACE(stored[0]);
+        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_X, stored[0]);
+        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_Y, stored[1]);
+        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CX, stored[2]);
+        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, stored[3]);
+        CMainFrame frame(m_doc, m_ui);
+        EXPECT_TRUE(area.contains(frame.geometry()))
+            << frame.geometry().x() << "," << frame.geometry().y() << " "
+            << frame.geometry().width() << "x" << frame.geometry().height();
+    }
 }
 
 TEST_F(MainFrameTest, WithoutAStoredRectangleTheWindowSystemChooses) {
