@@ -131,6 +131,8 @@ private:
     void ShowMarkCount();
     void SetMarkFlag(int64_t pos);
     void WriteCopy(const std::string& path);
+    // Writes every mark to a marks file; throws CFileError with the earlier file intact.
+    void WriteMarksFile(const std::string& path);
 
     IDocFrame* m_pFrame = nullptr;
     IDocUi* m_pUi = nullptr;

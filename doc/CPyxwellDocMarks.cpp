@@ -181,7 +181,7 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
     return ok;
 }
 
-bool CPyxwellDoc::WriteMarks(const std::string& path) {
+void CPyxwellDoc::WriteMarksFile(const std::string& path) {
     try {
         CAtomicFile out(path, &m_file);
         std::vector<unsigned char> buffer;
@@ -196,10 +196,16 @@ bool CPyxwellDoc::WriteMarks(const std::string& path) {
         }
         out.Write(buffer.data(), buffer.size());
         out.Commit();
+    } catch (const std::bad_alloc&) {
+        throw CFileError(FileCause::genericException, path);
+    }
+}
+
+bool CPyxwellDoc::WriteMarks(const std::string& path) {
+    try {
+        WriteMarksFile(path);
         return true;
     } catch (const CFileError&) {
-        return false;
-    } catch (const std::bad_alloc&) {
         return false;
     }
 }
@@ -212,8 +218,14 @@ std::string CPyxwellDoc::DefaultMarksFileName() const {
 
 void CPyxwellDoc::ExportMarks() {
     std::string chosen;
-    if (m_pUi != nullptr && m_pUi->AskMarksPath(true, DefaultMarksFileName(), chosen))
-        WriteMarks(chosen);
+    if (m_pUi == nullptr || !m_pUi->AskMarksPath(true, DefaultMarksFileName(), chosen))
+        return;
+    // The user asked for the file: a write that fails says why, and the marks stay.
+    try {
+        WriteMarksFile(chosen);
+    } catch (const CFileError& error) {
+        m_pUi->ReportFileError(error);
+    }
 }
 
 void CPyxwellDoc::ImportMarks() {

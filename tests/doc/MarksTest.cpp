@@ -4,6 +4,7 @@
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
 #include "doc/IDocView.h"
+#include "platform/CFileError.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,9 @@ public:
         chosen = m_answer;
         return true;
     }
-    void ReportFileError(const CFileError&) override {}
+    void ReportFileError(const CFileError& error) override { m_fileErrors.push_back(error.Text()); }
 
+    std::vector<std::string> m_fileErrors;
     std::string m_answer; // empty: the dialog is cancelled
     bool m_bSave = false;
     std::string m_proposed;
@@ -361,6 +363,43 @@ TEST_F(MarksTest, FailedWriteLeavesTheEarlierFile) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.mrk", "probe.bin"}));
+}
+
+// The user chose the file: a write that fails says why, writes nothing and keeps the marks.
+TEST_F(MarksTest, FailedExportIsReported) {
+    const std::string readOnly = m_dir.File("read-only");
+    std::filesystem::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    struct Case {
+        std::string path;
+        std::string text; // empty: any text that names the path
+    };
+    std::vector<Case> cases = {
+        {m_dir.File("missing/out.mrk"), m_dir.File("missing/out.mrk") + " wurde nicht gefunden."},
+        {m_dataPath, "Freigabeverletzung beim Zugriff auf " + m_dataPath + "."},
+        {"/proc/out.mrk", ""},
+    };
+    // The superuser may write into any folder.
+    if (::geteuid() != 0)
+        cases.push_back(
+            {readOnly + "/out.mrk", "Zugriff auf " + readOnly + "/out.mrk wurde verweigert."});
+    SetMarks({4, 8});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_ui.m_fileErrors.clear();
+        m_ui.m_answer = c.path;
+        m_doc.ExportMarks();
+        ASSERT_EQ(m_ui.m_fileErrors.size(), 1U);
+        if (c.text.empty())
+            EXPECT_NE(m_ui.m_fileErrors[0].find(c.path), std::string::npos);
+        else
+            EXPECT_EQ(m_ui.m_fileErrors[0], c.text);
+        EXPECT_EQ(m_doc.GetMarks(), (Marks{4, 8}));
+    }
+    EXPECT_FALSE(std::filesystem::exists("/proc/out.mrk"));
+    EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+    EXPECT_EQ(ReadAll(m_dataPath), Pattern(1000));
+    ::chmod(readOnly.c_str(), 0755);
 }
 
 TEST_F(MarksTest, MarksBeyondFourGibibytes) {
