@@ -194,7 +194,7 @@ TEST(HitList, SortAgreesWithCompareHitsAndIsStableOnLargeLists) {
                     const std::string tail = std::to_string(next() % 50);
                     list.Add(Hit(static_cast<int64_t>(next() % 7) - 1,
                                  std::string(stems[next() % 5]) + tail + "." + std::to_string(i),
-                                 "/" + std::string(stems[next() % 5]) + tail + "/",
+                                 std::string("/") + stems[next() % 5] + tail + "/",
                                  static_cast<int64_t>(next() % 20),
                                  static_cast<int64_t>(next() % 9), next() % 10 != 0));
                 }
