@@ -25,7 +25,9 @@ void CAppStart::InitInstance() {
     if (m_translator.load(QStringLiteral("qtbase_de"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&m_translator);
-    QGuiApplication::setDesktopFileName(QStringLiteral("pyxwell"));
+    // The installed desktop entry's name: through it a Wayland desktop finds the window's
+    // icon and menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.pyxwell.pyxwell"));
 
     m_doc.SetApp(&m_app);
     m_doc.SetUi(&m_ui);
