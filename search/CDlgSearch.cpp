@@ -9,8 +9,6 @@
 #include "search/CMarkCollector.h"
 #include "search/CMySuchen.h"
 #include "search/CNeuListCtrl.h"
-#include "search/CPositionCounter.h"
-#include "search/CScannedFiles.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"
 #include "search/FoundFile.h"
@@ -36,7 +34,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <chrono>
 #include <initializer_list>
 #include <new>
 
@@ -53,8 +50,6 @@ constexpr int PASS_TICK_MS = 50;
 constexpr int ROWS_PER_MS = 1000;
 constexpr int MAX_ROWS_INTERVAL_MS = 500;
 constexpr int ERROR_TEXT_LIMIT = 1024;
-// Hits the walk hands to the worker at a time.
-constexpr size_t FEED_BATCH = 64;
 constexpr char FIELD_SEPARATOR = ';';
 // White space around a name pattern: blank, tab, line feed, vertical tab, form feed, return.
 constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
@@ -66,6 +61,19 @@ const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
     "Arbeitsspeicher. Die Datei wird ohne Markierungen geöffnet.";
 const char* const TEXT_LINE_BREAK = "\r\n";
+
+// The removed rows before `index` in a Fenwick tree over the indexes of a pass.
+size_t RemovedBefore(const std::vector<uint32_t>& tree, size_t index) {
+    size_t n = 0;
+    for (size_t i = index; i > 0; i &= i - 1)
+        n += tree[i - 1];
+    return n;
+}
+
+void MarkRemoved(std::vector<uint32_t>& tree, size_t index) {
+    for (size_t i = index + 1; i <= tree.size(); i += i & (~i + 1))
+        ++tree[i - 1];
+}
 
 int RowsInterval(size_t rows, int least) {
     return std::clamp(static_cast<int>(rows / ROWS_PER_MS), least, MAX_ROWS_INTERVAL_MS);
@@ -149,7 +157,8 @@ T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const ch
 
 CDlgSearch::CDlgSearch(IDocOpener* pOpener, QWidget* pParent)
     : m_pOpener(pOpener), m_pParent(pParent), m_fnScan(&CSuchen::ScanContent),
-      m_nMarkLimit(CMarkCollector::DefaultLimit()), m_pPassTimer(new QTimer(this)) {
+      m_nMarkLimit(CMarkCollector::DefaultLimit()), m_nPassWorkers(CContentPass::DefaultWorkers()),
+      m_pPassTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
     connect(m_pPassTimer, &QTimer::timeout, this, &CDlgSearch::ApplyPassResults);
     if (QCoreApplication::instance() != nullptr)
@@ -380,6 +389,7 @@ void CDlgSearch::OnSuchen() {
     m_btnSuchen->setEnabled(false);
     m_btnAnzeigen->setEnabled(false);
     CMySuchen engine;
+    m_pass.reset();
     FreeHits();
     m_list->DeleteAllColumnsAndItems();
     const bool content = BuildContentPattern();
@@ -404,7 +414,7 @@ void CDlgSearch::OnSuchen() {
     m_walkClock.start();
     m_rowsClock.start();
     if (content)
-        StartWorker();
+        StartPass();
     for (int n = 1; !m_bWalkCancel && ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
         engine.SearchDirectory(field, subdirs, this);
     m_bWalking = false;
@@ -417,7 +427,7 @@ void CDlgSearch::OnSuchen() {
     ShowWalkRows(true);
     if (content) {
         m_state.BeginPass();
-        StartContentPass();
+        BeginShowingPass();
     } else {
         SortList(MakeSortParam(SORT_ASCENDING, 0));
         FinishSearch();
@@ -436,16 +446,12 @@ void CDlgSearch::AddHit(const FoundFile& entry) {
     if (added == nullptr)
         return;
     m_bCounterDue = true;
-    if (m_bFeeding) {
-        m_feedBatch.push_back(added);
-        if (m_feedBatch.size() >= FEED_BATCH)
-            FeedWorker();
-    }
+    if (m_pass)
+        m_pass->Add(*added);
 }
 
 bool CDlgSearch::IsWalkCancelled() {
     if (m_walkClock.elapsed() >= WALK_PUMP_MS) {
-        FeedWorker();
         ShowWalkRows(m_rowsClock.elapsed() >= RowsInterval(m_hits.Size(), WALK_PUMP_MS));
         QCoreApplication::processEvents();
         m_walkClock.restart();
@@ -562,6 +568,8 @@ void CDlgSearch::OnVerzWaehlen() {
 
 void CDlgSearch::OnAbbrechen() {
     m_state.Abbrechen();
+    if (m_pass && m_state.State() == SEARCH_STOPPING)
+        m_pass->Stop();
 }
 
 void CDlgSearch::OnCloseRequest() {
@@ -574,6 +582,8 @@ void CDlgSearch::OnCloseRequest() {
     }
     if (m_state.CloseRequest())
         DestroyWindow();
+    else if (m_pass)
+        m_pass->Stop();
 }
 
 void CDlgSearch::DestroyWindow(bool bNow) {
@@ -610,194 +620,92 @@ QString CDlgSearch::FileErrorText(const CFileError& error) const {
     return QFile::decodeName(error.Path().c_str()) + QLatin1String(TEXT_LINE_BREAK) + cause;
 }
 
-void CDlgSearch::StartWorker() {
-    m_passPattern = m_content;
-    m_passHits.clear();
-    m_feed.clear();
-    m_feedBatch.clear();
-    m_bFeedClosed = false;
-    m_bFeedAbort = false;
-    m_bFeeding = true;
-    m_nEarlyStop.store(SEARCH_RUNNING);
-    m_bWorkerEnded.store(false);
-    m_worker = std::thread(&CDlgSearch::ContentPassProc, this);
+void CDlgSearch::StartPass() {
+    m_pass = std::make_unique<CContentPass>(m_fnScan);
+    m_pass->SetWorkers(m_nPassWorkers);
+    m_pass->Start(m_content);
 }
 
-void CDlgSearch::FeedWorker() {
-    if (!m_bFeeding || m_feedBatch.empty())
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(m_feedLock);
-        m_feed.insert(m_feed.end(), m_feedBatch.begin(), m_feedBatch.end());
-    }
-    m_feedCv.notify_one();
-    m_feedBatch.clear();
-}
-
-void CDlgSearch::StartContentPass() {
-    m_bFeeding = false;
-    m_feedBatch.clear();
+void CDlgSearch::BeginShowingPass() {
+    m_pass->EndInput();
     m_btnAbbrechen->setEnabled(true);
-    const int total = static_cast<int>(m_hits.Size());
-    m_passHits.clear();
-    m_passHits.reserve(m_hits.Size());
-    for (size_t r = 0; r < m_hits.Size(); ++r)
-        m_passHits.push_back(&m_hits.At(r));
-    m_passCounts.assign(m_hits.Size(), 0);
-    m_nPassDone.store(0);
-    m_nPassCurrent.store(-1);
-    m_nPassApplied = 0;
+    m_nPassTotal = m_hits.Size();
+    m_passRemoved.assign(m_nPassTotal, 0);
+    m_passMessages.clear();
     m_bPassActive = true;
-    m_progress->setRange(0, total);
-    // A file still being counted before the pass is left; the pass counts it in its turn.
-    m_nEarlyStop.store(SEARCH_STOPPING);
-    {
-        const std::lock_guard<std::mutex> lock(m_feedLock);
-        m_bFeedClosed = true;
-    }
-    m_feedCv.notify_one();
-    m_pPassTimer->start(RowsInterval(m_passHits.size(), PASS_TICK_MS));
-}
-
-bool CDlgSearch::ScanHit(const SearchHit& hit, const std::atomic<int>& stop, CScannedFiles& scanned,
-                         int64_t& count, std::optional<CFileError>& error) {
-    if (scanned.Find(hit, count))
-        return true;
-    const std::string path = hit.directory + hit.name;
-    CPositionCounter counter;
-    bool ok = false;
-    try {
-        ok = m_fnScan(path, m_passPattern, stop, counter, error);
-    } catch (const std::bad_alloc&) {
-        error.emplace(FileCause::genericException, path);
-    }
-    count = counter.Count();
-    if (ok && stop.load() != SEARCH_STOPPING)
-        scanned.Remember(hit, count);
-    return ok;
-}
-
-void CDlgSearch::ContentPassProc() {
-    CScannedFiles scanned;
-    // Counts taken while the walk went on, by row: the walk hands the hits over in the order
-    // of their rows, and nothing reorders the rows before the pass.
-    constexpr int64_t NOT_COUNTED = -1;
-    std::vector<int64_t> early;
-    std::vector<const SearchHit*> batch;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_feedLock);
-            m_feedCv.wait(lock,
-                          [this] { return !m_feed.empty() || m_bFeedClosed || m_bFeedAbort; });
-            if (m_bFeedAbort) {
-                lock.unlock();
-                m_bWorkerEnded.store(true);
-                return;
-            }
-            if (m_bFeedClosed)
-                break;
-            batch.swap(m_feed);
-        }
-        const size_t first = early.size();
-        early.resize(first + batch.size(), NOT_COUNTED);
-        for (size_t i = 0; i < batch.size() && m_nEarlyStop.load() != SEARCH_STOPPING; ++i) {
-            int64_t count = 0;
-            std::optional<CFileError> error;
-            if (ScanHit(*batch[i], m_nEarlyStop, scanned, count, error) &&
-                m_nEarlyStop.load() != SEARCH_STOPPING)
-                early[first + i] = count;
-        }
-        batch.clear();
-    }
-
-    const int total = static_cast<int>(m_passHits.size());
-    for (int r = total - 1; r >= 0; --r) {
-        const SearchHit* hit = m_passHits[static_cast<size_t>(r)];
-        m_nPassCurrent.store(r, std::memory_order_release);
-        int64_t count = 0;
-        bool ok = true;
-        if (static_cast<size_t>(r) < early.size() && early[static_cast<size_t>(r)] != NOT_COUNTED) {
-            count = early[static_cast<size_t>(r)];
-        } else {
-            std::optional<CFileError> error;
-            ok = ScanHit(*hit, m_state.m_nState, scanned, count, error);
-            if (!ok) {
-                const QString text = FileErrorText(
-                    error ? *error
-                          : CFileError(FileCause::genericException, hit->directory + hit->name));
-                // The worker waits until the message has been answered, as the pass did when
-                // the message box blocked it.
-                QMetaObject::invokeMethod(
-                    this, [this, text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
-            }
-        }
-        m_passCounts[static_cast<size_t>(r)] = ok ? count : -1;
-        m_nPassDone.fetch_add(1, std::memory_order_release);
-        if (m_state.State() == SEARCH_STOPPING)
-            break;
-    }
-    QMetaObject::invokeMethod(
-        this, [this] { OnPassEnded(); }, Qt::QueuedConnection);
-    m_bWorkerEnded.store(true);
+    m_progress->setRange(0, static_cast<int>(m_nPassTotal));
+    m_pPassTimer->start(RowsInterval(m_nPassTotal, PASS_TICK_MS));
 }
 
 void CDlgSearch::ApplyPassResults() {
-    if (!m_pWnd || !m_bPassActive)
+    // A message box runs the event loop, and with it this timer, until it is answered.
+    if (!m_pWnd || !m_bPassActive || m_bInMessage)
         return;
-    const int total = static_cast<int>(m_passHits.size());
-    const int done = m_nPassDone.load(std::memory_order_acquire);
-    // The file being scanned, unless its row has already been applied (and perhaps freed).
-    const int current = m_nPassCurrent.load(std::memory_order_acquire);
-    if (current >= 0 && current < total - m_nPassApplied)
-        m_strPassName = QFile::decodeName(m_passHits[static_cast<size_t>(current)]->name.c_str());
-    if (m_txtDateiname->text() != m_strPassName)
-        m_txtDateiname->setText(m_strPassName);
-    if (done == m_nPassApplied)
-        return;
-
-    // The newly scanned rows are total - done to total - applied - 1; every row below them is
-    // untouched, so their indexes are still those of the pass's start.
-    const int low = total - done;
-    const int high = total - m_nPassApplied - 1;
+    const bool finished = m_pass->Finished();
     CHitModel* model = m_list->HitModel();
-    for (int r = low; r <= high; ++r) {
-        const int64_t count = m_passCounts[static_cast<size_t>(r)];
-        if (count > 0)
-            m_hits.At(static_cast<size_t>(r)).count = count;
-    }
-    model->CountsChanged(low, high);
-    for (int r = high; r >= low;) {
-        if (m_passCounts[static_cast<size_t>(r)] > 0) {
-            --r;
+    std::vector<size_t> gone;
+    size_t low = SIZE_MAX;
+    size_t high = 0;
+    for (CContentPass::Result& result : m_pass->TakeResults()) {
+        if (result.error || result.count == 0) {
+            if (result.error)
+                m_passMessages.push_back(FileErrorText(*result.error));
+            gone.push_back(result.index);
             continue;
         }
-        const int last = r;
-        while (r >= low && m_passCounts[static_cast<size_t>(r)] <= 0)
-            --r;
-        model->RemoveHits(r + 1, last, &m_passRemoved);
+        const size_t row = result.index - RemovedBefore(m_passRemoved, result.index);
+        m_hits.At(row).count = result.count;
+        low = std::min(low, row);
+        high = std::max(high, row);
     }
-    m_nPassApplied = done;
+    if (low <= high)
+        model->CountsChanged(static_cast<int>(low), static_cast<int>(high));
+    RemovePassRows(gone);
+
+    const auto done = static_cast<int>(m_pass->Done());
     m_progress->setValue(done);
-    m_txtFortschritt->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+    m_txtFortschritt->setText(QStringLiteral("%1 / %2").arg(done).arg(m_nPassTotal));
+    const QString name = QFile::decodeName(m_pass->CurrentName().c_str());
+    if (m_txtDateiname->text() != name)
+        m_txtDateiname->setText(name);
+
+    while (!m_passMessages.empty()) {
+        const QString text = m_passMessages.front();
+        m_passMessages.pop_front();
+        m_bInMessage = true;
+        ShowMessage(text);
+        m_bInMessage = false;
+        if (!m_pWnd || !m_bPassActive)
+            return;
+    }
+    if (finished)
+        OnPassEnded();
+}
+
+void CDlgSearch::RemovePassRows(std::vector<size_t>& indexes) {
+    // From the last row to the first, so that a removal moves no row still to be removed; runs
+    // of neighbouring rows go at once.
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    std::vector<size_t> rows(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i)
+        rows[i] = indexes[i] - RemovedBefore(m_passRemoved, indexes[i]);
+    CHitModel* model = m_list->HitModel();
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] + 1 == rows[j - 1])
+            ++j;
+        model->RemoveHits(static_cast<int>(rows[j - 1]), static_cast<int>(rows[i]));
+        i = j;
+    }
+    for (const size_t index : indexes)
+        MarkRemoved(m_passRemoved, index);
 }
 
 void CDlgSearch::OnPassEnded() {
-    if (!m_bPassActive)
-        return;
-    // The worker posted this as its last message; it ends without waiting for anything.
-    JoinWorker(false);
+    m_pass->Wait();
     m_pPassTimer->stop();
-    if (!m_pWnd) {
-        m_bPassActive = false;
-        m_passRemoved.clear();
-        m_state.EndPass();
-        return;
-    }
-    ApplyPassResults();
     m_bPassActive = false;
     m_passRemoved.clear();
-    m_passHits.clear();
-    m_passCounts.clear();
     m_txtFortschritt->setText(QString::number(m_hits.Size()));
     m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
     SortList(MakeSortParam(SORT_DESCENDING, 0));
@@ -808,37 +716,15 @@ void CDlgSearch::OnPassEnded() {
             this, [this] { OnCloseRequest(); }, Qt::QueuedConnection);
 }
 
-void CDlgSearch::JoinWorker(bool bRelease) {
-    if (!m_worker.joinable())
-        return;
-    // A worker waiting for its message to be answered is released by taking the message
-    // back: a blocking call whose event is discarded returns at once.
-    while (bRelease && !m_bWorkerEnded.load()) {
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    m_worker.join();
-}
-
 void CDlgSearch::StopContentPass() {
-    if (!m_worker.joinable())
+    if (!m_pass)
         return;
-    m_bFeeding = false;
-    m_nEarlyStop.store(SEARCH_STOPPING);
-    if (m_bPassActive)
-        m_state.CloseRequest();
-    {
-        const std::lock_guard<std::mutex> lock(m_feedLock);
-        m_bFeedAbort = true;
-    }
-    m_feedCv.notify_one();
-    JoinWorker(true);
-    // The end of the pass that the worker posted is void now.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    m_pass->Stop();
+    m_pass->Wait();
+    m_pass.reset();
     m_pPassTimer->stop();
     m_bPassActive = false;
     m_passRemoved.clear();
-    m_passHits.clear();
-    m_passCounts.clear();
+    m_passMessages.clear();
     m_state.EndPass();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/CContentPass.h"
 #include "search/CHitList.h"
 #include "search/CSearchState.h"
 #include "search/ContentPattern.h"
@@ -9,25 +10,19 @@
 #include <QString>
 
 #include <array>
-#include <condition_variable>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CDlgSearchWnd;
 class CEditHexSuch;
 class CFileError;
 class CNeuListCtrl;
-class CScannedFiles;
 class IDocOpener;
-class IPositionSink;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -40,8 +35,8 @@ struct FoundFile;
 struct SearchHit;
 
 // The modeless dialog "Suchen": finds files by name patterns in directory trees, counts the
-// occurrences of a text or byte sequence in each on a worker thread, lists the hits and opens
-// one in the viewer with its occurrences as marks.
+// occurrences of a text or byte sequence in each on worker threads (CContentPass), lists the hits
+// and opens one in the viewer with its occurrences as marks.
 //
 // The object lives as long as the main window; its window comes and goes (Create, and the
 // close box or Escape). The name patterns, the text and the case setting survive from one
@@ -81,11 +76,11 @@ public:
     // The most occurrences that become marks when a hit opens (CMarkCollector::DefaultLimit).
     void SetMarkLimit(size_t nLimit) { m_nMarkLimit = nLimit; }
     // The content scan, CSuchen::ScanContent by default. The content pass calls it on its
-    // worker thread, the opening of a hit on the user-interface thread.
-    using ScanFn = std::function<bool(const std::string& path, const ContentPattern& pattern,
-                                      const std::atomic<int>& state, IPositionSink& sink,
-                                      std::optional<CFileError>& error)>;
+    // workers, the opening of a hit on the user-interface thread.
+    using ScanFn = CContentPass::ScanFn;
     void SetContentScanner(ScanFn fn) { m_fnScan = std::move(fn); }
+    // Workers of the content pass; CContentPass::DefaultWorkers() unless set.
+    void SetPassWorkers(unsigned nWorkers) { m_nPassWorkers = nWorkers; }
 
     // One report of the walk: a row for the file unless it is empty or already listed.
     void AddHit(const FoundFile& entry);
@@ -138,19 +133,14 @@ private:
     void ShowMessage(const QString& text);
     [[nodiscard]] QString FileErrorText(const CFileError& error) const;
 
-    // The worker starts with the walk: it counts the files the walk finds while the walk goes
-    // on, so that the pass proper mostly takes counts that are ready. The pass shows the rows
-    // in its own order all the same, and a stop leaves the rows it has not reached at 0.
-    void StartWorker();
-    void FeedWorker();
-    void StartContentPass();
-    void ContentPassProc();
-    // Counts one hit's file (or takes the count of the same file under another name).
-    bool ScanHit(const SearchHit& hit, const std::atomic<int>& stop, CScannedFiles& scanned,
-                 int64_t& count, std::optional<CFileError>& error);
+    // The pass starts with the walk, which hands it each new row, so that most files are
+    // counted by the time the walk ends. The rows show the results from then on, on the
+    // window's timer.
+    void StartPass();
+    void BeginShowingPass();
     void ApplyPassResults();
+    void RemovePassRows(std::vector<size_t>& indexes);
     void OnPassEnded();
-    void JoinWorker(bool bRelease);
 
     IDocOpener* m_pOpener;
     QWidget* m_pParent;
@@ -188,33 +178,17 @@ private:
     QElapsedTimer m_walkClock;
     QElapsedTimer m_rowsClock;
 
-    // The content pass. The worker scans the rows of m_passHits from the last to the first;
-    // it reads only their names and directories, which nothing changes, and publishes each
-    // count in m_passCounts before it counts the row as done. The window applies the results
-    // on the user-interface thread, so rows are only freed there, and while the pass runs the
-    // list is not re-sorted, which keeps every row that is still to be scanned at its index.
-    std::thread m_worker;
+    // The content pass of the last search. A result's index is the row the file had when the
+    // walk ended: rows are only removed (never reordered) until the pass ends, so the row of
+    // an index is the index less the removed rows before it, counted in m_passRemoved (a
+    // Fenwick tree over the indexes).
+    std::unique_ptr<CContentPass> m_pass;
+    unsigned m_nPassWorkers;
     bool m_bPassActive = false;
-    // Hits handed to the worker during the walk: collected, then passed on in batches.
-    bool m_bFeeding = false;
-    std::vector<const SearchHit*> m_feedBatch;
-    std::mutex m_feedLock;
-    std::condition_variable m_feedCv;
-    std::vector<const SearchHit*> m_feed;
-    bool m_bFeedClosed = false; // the pass begins
-    bool m_bFeedAbort = false;  // the worker ends at once
-    // The stop word of the counting before the pass begins.
-    std::atomic<int> m_nEarlyStop{0};
-    std::vector<const SearchHit*> m_passHits;
-    // Records of the rows the pass removed: the worker may still look at them (a file under
-    // two names), so they are freed when it has ended.
-    std::vector<std::unique_ptr<SearchHit>> m_passRemoved;
-    std::vector<int64_t> m_passCounts;
-    ContentPattern m_passPattern;
-    std::atomic<int> m_nPassDone{0};
-    std::atomic<int> m_nPassCurrent{-1};
-    std::atomic<bool> m_bWorkerEnded{false};
-    int m_nPassApplied = 0;
-    QString m_strPassName;
+    size_t m_nPassTotal = 0;
+    std::vector<uint32_t> m_passRemoved;
+    // File errors not yet shown: one message box at a time.
+    std::deque<QString> m_passMessages;
+    bool m_bInMessage = false;
     QTimer* m_pPassTimer;
 };

@@ -86,6 +86,8 @@ protected:
     void SetUp() override {
         AfxGetPyxApp().SetProfileName(m_profile.File("pyxwell.ini"));
         m_dlg = std::make_unique<CDlgSearch>(&m_opener, nullptr);
+        // One worker takes the files in the walk's order, which the cases below rely on.
+        m_dlg->SetPassWorkers(1);
         m_dlg->SetMessageBox([this](const QString& text) {
             m_messages.push_back(text.toStdString());
             if (m_onMessage)
@@ -434,10 +436,10 @@ TEST_F(SearchDialogTest, AFileUnderTwoNamesIsReadOnceAndListedUnderBoth) {
         std::filesystem::create_directory(m_tree.File(d));
     // Large enough to be identified rather than read twice.
     const std::string filler(static_cast<size_t>(CScannedFiles::MIN_SHARED_SIZE), '.');
-    m_tree.Write("d3/a.txt", filler);
-    std::filesystem::create_symlink("../d3/a.txt", m_tree.File("d1/link.txt"));
+    m_tree.Write("d1/a.txt", filler);
+    std::filesystem::create_symlink("../d1/a.txt", m_tree.File("d3/link.txt"));
     m_tree.Write("d2/z.txt", "key" + filler + "key.");
-    std::filesystem::create_hard_link(m_tree.File("d2/z.txt"), m_tree.File("d1/hard.txt"));
+    std::filesystem::create_hard_link(m_tree.File("d2/z.txt"), m_tree.File("d3/hard.txt"));
 
     std::mutex lock;
     std::vector<std::string> scanned;
@@ -467,7 +469,7 @@ TEST_F(SearchDialogTest, AFileUnderTwoNamesIsReadOnceAndListedUnderBoth) {
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (Rows{{"2", "hard.txt"}, {"2", "z.txt"}}));
     std::sort(scanned.begin(), scanned.end());
-    EXPECT_EQ(scanned, (std::vector<std::string>{"d2/z.txt", "d3/a.txt"}));
+    EXPECT_EQ(scanned, (std::vector<std::string>{"d1/a.txt", "d2/z.txt"}));
 }
 
 TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
@@ -487,6 +489,9 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
     const Rows walkOrder = Shown({1});
     ClickColumn(1);
     EXPECT_EQ(Shown({1}), walkOrder);
+    // The stop comes while a file is being scanned.
+    while (!gate.m_bReached)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Ctrl<QPushButton>("IDC_ABBRECHEN")->click();
     EXPECT_EQ(m_dlg->GetState(), SEARCH_STOPPING);
     WaitIdle();
@@ -495,7 +500,7 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
     // never scanned and stay with 0.
     EXPECT_TRUE(m_dlg->IsWindow());
     const std::string stoppedIn = Text("IDC_DATEINAME");
-    EXPECT_EQ(stoppedIn, walkOrder.back()[0]);
+    EXPECT_EQ(stoppedIn, walkOrder.front()[0]);
     Rows rows = Shown({0, 1});
     std::sort(rows.begin(), rows.end());
     Rows expected;
@@ -561,8 +566,8 @@ TEST_F(SearchDialogTest, EndingTheProgramDuringThePassStopsAndJoinsTheWorker) {
         m_dlg.reset();
     }
     {
-        // While the worker waits for its message to be answered: no events are processed, so
-        // the message is never shown.
+        // While a file error waits to be shown: no events are processed, so the message is
+        // never shown.
         CScanGate gate;
         m_dlg = std::make_unique<CDlgSearch>(&m_opener, nullptr);
         m_dlg->SetMessageBox(
