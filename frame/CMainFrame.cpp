@@ -14,23 +14,18 @@
 #include "platform/CFileError.h"
 #include "view/CPyxwellView.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -42,71 +37,8 @@ namespace {
 
 const QString APP_TITLE = QStringLiteral("Pyxwell");
 const QString UNTITLED = QStringLiteral("Unbenannt");
-const QString RECENT_PROMPT = QStringLiteral("Öffnet dieses Dokument.");
 constexpr int MIN_WIDTH = 474;
 constexpr int MIN_HEIGHT = 300;
-constexpr QSize TOOLBAR_IMAGE_SIZE(16, 15);
-
-// A menu of the menu bar: its title and its items, 0 standing for a separator.
-struct SMenu {
-    const char* title;
-    std::vector<int> ids;
-};
-
-const std::vector<SMenu>& MenuLayout() {
-    static const std::vector<SMenu> menus = {
-        {"&Datei",
-         {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_SUCHEN, 0, ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0,
-          ID_APP_EXIT}},
-        {"&Ansicht",
-         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
-        {"Navigation", {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE}},
-        {"Markieren",
-         {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
-          ID_MARK_NAECHSTE, ID_MARK_LETZTE, 0, ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN}},
-        {"&?", {ID_APP_ABOUT}},
-    };
-    return menus;
-}
-
-const std::vector<int>& ToolBarLayout() {
-    static const std::vector<int> buttons = {
-        ID_FILE_OPEN,
-        ID_FILE_SAVE_AS,
-        ID_PARAMETER,
-        0,
-        ID_DATEIANFANG,
-        ID_VORHERIGE_SEITE,
-        ID_NAECHSTE_SEITE,
-        ID_DATEIENDE,
-        0,
-        ID_MARK_ERSTE,
-        ID_MARK_VORHERIGE,
-        ID_MARK_NAECHSTE,
-        ID_MARK_LETZTE,
-        ID_MARKIERUNG,
-        0,
-        ID_ZEIGE_POSITION,
-        0,
-        ID_APP_ABOUT,
-    };
-    return buttons;
-}
-
-QString Prompt(const char* string) {
-    return QString::fromUtf8(string).section(u'\n', 0, 0);
-}
-
-QString ToolTip(const char* string) {
-    const QString text = QString::fromUtf8(string);
-    const qsizetype newline = text.indexOf(u'\n');
-    return newline < 0 ? QString() : text.mid(newline + 1);
-}
-
-QKeyCombination Normalized(QKeyCombination key) {
-    // Keys of the numeric keypad act as their counterparts, as the accelerators did.
-    return QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
-}
 
 QString DecodePath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -114,90 +46,51 @@ QString DecodePath(const std::string& path) {
 
 } // namespace
 
-const std::vector<CMainFrame::SCommand>& CMainFrame::Commands() {
+void CMainFrame::BindCommands() {
     using F = CMainFrame;
-    static const std::vector<SCommand> commands = {
-        {ID_FILE_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet eine bestehende Datei.\nÖffnen", "Ctrl+O",
-         "open", &F::OnFileOpen, nullptr, nullptr},
-        {ID_FILE_SAVE_AS, "Speichern &unter...",
-         "Speichert die aktuelle Datei unter neuem Namen.\nSpeichern unter", nullptr, "saveas",
-         &F::OnFileSaveAs, &F::HasChanges, nullptr},
-        {ID_SUCHEN, "Suchen ...",
-         "Suchen von Dateien mit einem bestimmten Dateiinhalt\nSuchen von Dateien", nullptr,
-         nullptr, &F::OnSuchen, nullptr, &F::IsSuchenShown},
-        {ID_PARAMETER, "Parameter ...", "Parametereinstellung\nParametereinstellung", nullptr,
-         "parameter", &F::OnParameter, nullptr, nullptr},
-        {ID_APP_EXIT, "&Beenden",
-         "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", nullptr,
-         nullptr, &F::OnAppExit, nullptr, nullptr},
-        {ID_VIEW_TOOLBAR, "&Symbolleiste",
-         "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten", nullptr, nullptr,
-         &F::OnViewToolBar, nullptr, &F::IsToolBarShown},
-        {ID_VIEW_STATUS_BAR, "S&tatusleiste",
-         "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten", nullptr, nullptr,
-         &F::OnViewStatusBar, nullptr, &F::IsStatusBarShown},
-        {ID_ZEIGE_POSITION, "Zeige Position\tStrg+P",
-         "Die Markierung zwischen den beiden Darstellungen hin- und herschalten\nZeige Position",
-         "Ctrl+P", "showpos", &F::OnZeigePosition, &F::IsFileOpen, nullptr},
-        {ID_ALT_DARSTELLUNG, "Alternative Darstellungen ...",
-         "Alternative Darstellungen\nAlternative Darstellungen", nullptr, nullptr,
-         &F::OnAltDarstellung, nullptr, &F::IsAltDarstellungShown},
-        {ID_DATEIANFANG, "Dateianfang\tPos 1", "Dateianfang anzeigen\nDateianfang", "Home",
-         "filestart", &F::OnDateianfang, &F::CanMoveFirst, nullptr},
-        {ID_VORHERIGE_SEITE, "vorhergehende Seite\tBild auf",
-         "vorhergehende Seite anzeigen\nvorhergehende Seite", "PgUp", "prevpage",
-         &F::OnVorherigeSeite, &F::CanMovePrev, nullptr},
-        {ID_NAECHSTE_SEITE, "nächste Seite\tBild ab", "nächste Seite anzeigen\nnächste Seite",
-         "PgDown", "nextpage", &F::OnNaechsteSeite, &F::CanMoveNext, nullptr},
-        {ID_DATEIENDE, "Dateiende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend",
-         &F::OnDateiende, &F::CanMoveLast, nullptr},
-        {ID_MARKIERUNG, "Markierung setzen oder entfernen\tSPACE",
-         "Markierung setzen oder entfernen (auch mit der Taste SPACE)\nMarkierung setzen oder "
-         "entfernen (Taste SPACE)",
-         nullptr, "marktoggle", &F::OnMarkierung, &F::IsHexCellFocused, nullptr},
-        {ID_MARK_ALLE_ENTFERNEN, "Alle Markierungen entfernen",
-         "Alle Markierungen entfernen\nAlle Markierungen entfernen", nullptr, nullptr,
-         &F::OnMarkAlleEntfernen, &F::HasMarks, nullptr},
-        {ID_MARK_ERSTE, "Gehe zur ersten Markierung",
-         "Zur ersten Markierung\nZur ersten Markierung", nullptr, "markfirst", &F::OnMarkErste,
-         &F::HasFirstMark, nullptr},
-        {ID_MARK_VORHERIGE, "Gehe zur vorhergehenden Markierung",
-         "Zur vorhergehenden Markierung\nZur vorhergehenden Markierung", nullptr, "markprev",
-         &F::OnMarkVorherige, &F::HasPrevMark, nullptr},
-        {ID_MARK_NAECHSTE, "Gehe zur nächsten Markierung\tF3",
-         "Zur nächsten Markierung\nZur nächsten Markierung (F3)", "F3", "marknext",
-         &F::OnMarkNaechste, &F::HasNextMark, nullptr},
-        {ID_MARK_LETZTE, "Gehe zur letzten Markierung",
-         "Zur letzten Markierung\nZur letzten Markierung", nullptr, "marklast", &F::OnMarkLetzte,
-         &F::HasLastMark, nullptr},
-        {ID_MARK_WEGSCHREIBEN, "Markierungen wegschreiben ...",
-         "Alle Markierungen in eine Datei schreiben\nAlle Markierungen wegschreiben", nullptr,
-         nullptr, &F::OnMarkWegschreiben, &F::HasMarks, nullptr},
-        {ID_MARK_EINLESEN, "Markierungen einlesen ...",
-         "Markierungen aus einer Datei lesen ohne die bestehenden Markierungen zu "
-         "löschen\nMarkierungen einlesen",
-         nullptr, nullptr, &F::OnMarkEinlesen, &F::IsFileOpen, nullptr},
-        {ID_APP_ABOUT, "Inf&o über Pyxwell...",
-         "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", nullptr, "about",
-         &F::OnAppAbout, nullptr, nullptr},
-        // Keys of the accelerator table whose commands nothing handles: they are taken from
-        // the fields and do nothing.
-        {ID_EDIT_COPY, nullptr, "", "Ctrl+C; Ctrl+Ins", nullptr, nullptr, nullptr, nullptr},
-        {ID_EDIT_CUT, nullptr, "", "Ctrl+X; Shift+Del", nullptr, nullptr, nullptr, nullptr},
-        {ID_EDIT_PASTE, nullptr, "", "Ctrl+V; Shift+Ins", nullptr, nullptr, nullptr, nullptr},
-        {ID_EDIT_UNDO, nullptr, "", "Ctrl+Z; Alt+Backspace", nullptr, nullptr, nullptr, nullptr},
-        // Pane switching: the view has no panes to switch.
-        {ID_NEXT_PANE, nullptr, "", "F6", nullptr, nullptr, nullptr, nullptr},
-        {ID_PREV_PANE, nullptr, "", "Shift+F6", nullptr, nullptr, nullptr, nullptr},
+    struct SBinding {
+        int id;
+        void (F::*handler)();
+        bool (F::*enabled)() const;
+        bool (F::*checked)() const;
     };
-    return commands;
-}
-
-const CMainFrame::SCommand* CMainFrame::FindCommand(int id) {
-    const auto& commands = Commands();
-    const auto it = std::find_if(commands.begin(), commands.end(),
-                                 [id](const SCommand& command) { return command.id == id; });
-    return it == commands.end() ? nullptr : &*it;
+    static const SBinding bindings[] = {
+        {ID_FILE_OPEN, &F::OnFileOpen, nullptr, nullptr},
+        {ID_FILE_SAVE_AS, &F::OnFileSaveAs, &F::HasChanges, nullptr},
+        {ID_SUCHEN, &F::OnSuchen, nullptr, &F::IsSuchenShown},
+        {ID_PARAMETER, &F::OnParameter, nullptr, nullptr},
+        {ID_APP_EXIT, &F::OnAppExit, nullptr, nullptr},
+        {ID_VIEW_TOOLBAR, &F::OnViewToolBar, nullptr, &F::IsToolBarShown},
+        {ID_VIEW_STATUS_BAR, &F::OnViewStatusBar, nullptr, &F::IsStatusBarShown},
+        {ID_ZEIGE_POSITION, &F::OnZeigePosition, &F::IsFileOpen, nullptr},
+        {ID_ALT_DARSTELLUNG, &F::OnAltDarstellung, nullptr, &F::IsAltDarstellungShown},
+        {ID_DATEIANFANG, &F::OnDateianfang, &F::CanMoveFirst, nullptr},
+        {ID_VORHERIGE_SEITE, &F::OnVorherigeSeite, &F::CanMovePrev, nullptr},
+        {ID_NAECHSTE_SEITE, &F::OnNaechsteSeite, &F::CanMoveNext, nullptr},
+        {ID_DATEIENDE, &F::OnDateiende, &F::CanMoveLast, nullptr},
+        {ID_MARKIERUNG, &F::OnMarkierung, &F::IsHexCellFocused, nullptr},
+        {ID_MARK_ALLE_ENTFERNEN, &F::OnMarkAlleEntfernen, &F::HasMarks, nullptr},
+        {ID_MARK_ERSTE, &F::OnMarkErste, &F::HasFirstMark, nullptr},
+        {ID_MARK_VORHERIGE, &F::OnMarkVorherige, &F::HasPrevMark, nullptr},
+        {ID_MARK_NAECHSTE, &F::OnMarkNaechste, &F::HasNextMark, nullptr},
+        {ID_MARK_LETZTE, &F::OnMarkLetzte, &F::HasLastMark, nullptr},
+        {ID_MARK_WEGSCHREIBEN, &F::OnMarkWegschreiben, &F::HasMarks, nullptr},
+        {ID_MARK_EINLESEN, &F::OnMarkEinlesen, &F::IsFileOpen, nullptr},
+        {ID_APP_ABOUT, &F::OnAppAbout, nullptr, nullptr},
+    };
+    for (const SBinding& b : bindings) {
+        const auto rule = [this](bool (F::*rule)() const) -> CCommandTable::Rule {
+            if (rule == nullptr)
+                return {};
+            return [this, rule] { return (this->*rule)(); };
+        };
+        m_commands.Bind(
+            b.id, [this, handler = b.handler] { (this->*handler)(); }, rule(b.enabled),
+            rule(b.checked));
+    }
+    m_commands.SetErrorHandler([this](const CFileError& error) { m_ui.ReportFileError(error); });
+    m_commands.SetEditingField(
+        [this](const QObject* object) { return IsPositionBarField(object); });
 }
 
 CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
@@ -209,12 +102,12 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
     setWindowIcon(appIcon);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
 
-    CreateActions();
-    CreateMenus();
-    CreateToolBar();
+    m_commands.CreateMenus();
     m_pStatusBar = new CMyStatusBar(this);
     setStatusBar(m_pStatusBar);
+    CreateToolBar();
     CreatePositionBar();
+    BindCommands();
 
     m_pView = new CPyxwellView(m_doc, this, this);
     setCentralWidget(m_pView);
@@ -230,100 +123,26 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
     UpdateTitle();
 
     m_doc.SetFrame(this);
-    QCoreApplication::instance()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && now->window() == this && now != menuBar())
             m_pLastFocus = now;
     });
-    m_idleConnection =
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                &CMainFrame::UpdateCommandUi);
-    UpdateCommandUi();
+    m_commands.StartIdleUpdate();
 }
 
 CMainFrame::~CMainFrame() {
     // The window is hidden and its children destroyed after this body: the focus leaving the
     // position field then must not reach a frame that is gone.
     m_pDlgBar->SetPositionHandler(nullptr);
-    disconnect(m_idleConnection);
-    QCoreApplication::instance()->removeEventFilter(this);
     m_doc.SetFrame(nullptr);
-}
-
-void CMainFrame::CreateActions() {
-    for (const SCommand& command : Commands()) {
-        auto* action = new QAction(this);
-        if (command.text != nullptr)
-            action->setText(QString::fromUtf8(command.text));
-        action->setStatusTip(Prompt(command.string));
-        action->setToolTip(ToolTip(command.string));
-        action->setIconVisibleInMenu(false);
-        if (command.icon != nullptr) {
-            QIcon icon;
-            const QString base =
-                QStringLiteral(":/icons/%1").arg(QString::fromLatin1(command.icon));
-            icon.addFile(base + QStringLiteral(".png"), TOOLBAR_IMAGE_SIZE);
-            icon.addFile(base + QStringLiteral("@2x.png"), TOOLBAR_IMAGE_SIZE * 2);
-            action->setIcon(icon);
-        }
-        if (command.keys != nullptr) {
-            const QList<QKeySequence> keys =
-                QKeySequence::listFromString(QString::fromLatin1(command.keys));
-            action->setShortcuts(keys);
-            action->setShortcutContext(Qt::WindowShortcut);
-            const bool editing = command.id == ID_EDIT_COPY || command.id == ID_EDIT_CUT ||
-                                 command.id == ID_EDIT_PASTE || command.id == ID_EDIT_UNDO;
-            for (const QKeySequence& key : keys)
-                m_accelerators.push_back({Normalized(key[0]), command.id, editing});
-        }
-        const int id = command.id;
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
-        // Accelerators work wherever the focus is in the window, also with the menu bar
-        // and the toolbar hidden.
-        addAction(action);
-        m_actions[id] = action;
-    }
-}
-
-void CMainFrame::CreateMenus() {
-    for (const SMenu& layout : MenuLayout()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
-        for (int id : layout.ids) {
-            if (id == 0) {
-                menu->addSeparator();
-            } else if (id == ID_FILE_MRU_FILE1) {
-                m_pFileMenu = menu;
-                m_pRecentPlaceholder = menu->addAction(QStringLiteral("Letzte Datei"));
-                m_pRecentPlaceholder->setEnabled(false);
-                m_pRecentPlaceholder->setStatusTip(RECENT_PROMPT);
-            } else {
-                menu->addAction(m_actions.at(id));
-            }
-        }
-    }
 }
 
 void CMainFrame::CreateToolBar() {
     m_pToolBar = new QToolBar(QStringLiteral("Symbolleiste"), this);
     m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
-    m_pToolBar->setIconSize(TOOLBAR_IMAGE_SIZE);
     m_pToolBar->setFloatable(false);
     m_pToolBar->setAllowedAreas(Qt::TopToolBarArea);
-    for (int id : ToolBarLayout()) {
-        if (id == 0) {
-            m_pToolBar->addSeparator();
-            continue;
-        }
-        QAction* action = m_actions.at(id);
-        m_pToolBar->addAction(action);
-        // The prompt shows while a button is held down, not while the mouse passes over it.
-        if (auto* button = qobject_cast<QToolButton*>(m_pToolBar->widgetForAction(action))) {
-            const QString prompt = action->statusTip();
-            connect(button, &QToolButton::pressed, this,
-                    [this, prompt] { m_pStatusBar->showMessage(prompt); });
-            connect(button, &QToolButton::released, this, [this] { m_pStatusBar->clearMessage(); });
-        }
-    }
+    m_commands.FillToolBar(m_pToolBar, m_pStatusBar);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
 }
 
@@ -388,8 +207,9 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::RebuildRecentMenu() {
     // The entry being triggered may be among them: it goes once its signal is done.
+    QMenu* menu = m_commands.RecentMenu();
     for (QAction* action : m_recentActions) {
-        m_pFileMenu->removeAction(action);
+        menu->removeAction(action);
         action->deleteLater();
     }
     m_recentActions.clear();
@@ -397,13 +217,13 @@ void CMainFrame::RebuildRecentMenu() {
     for (size_t i = 0; i < m_recentFiles.Count(); ++i) {
         QString name = DecodePath(m_recentFiles.GetDisplayName(i, curDir, RECENT_NAME_LENGTH));
         name.replace(u'&', QStringLiteral("&&"));
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), m_pFileMenu);
-        action->setStatusTip(RECENT_PROMPT);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), menu);
+        action->setStatusTip(QString::fromUtf8(CCommandTable::RECENT_PROMPT));
         connect(action, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
-        m_pFileMenu->insertAction(m_pRecentPlaceholder, action);
+        menu->insertAction(m_commands.RecentPlaceholder(), action);
         m_recentActions.push_back(action);
     }
-    m_pRecentPlaceholder->setVisible(m_recentActions.empty());
+    m_commands.RecentPlaceholder()->setVisible(m_recentActions.empty());
 }
 
 void CMainFrame::ActivateFrame() {
@@ -518,47 +338,18 @@ void CMainFrame::ReportFileError(const CFileError& error) {
     m_ui.ReportFileError(error);
 }
 
-// --- Command table --------------------------------------------------------------------
+// --- Commands -------------------------------------------------------------------------
 
 QAction* CMainFrame::Action(int id) const {
-    const auto it = m_actions.find(id);
-    return it == m_actions.end() ? nullptr : it->second;
-}
-
-bool CMainFrame::IsEnabled(const SCommand& command) const {
-    if (command.handler == nullptr)
-        return false;
-    return command.enabled == nullptr || (this->*command.enabled)();
+    return m_commands.Action(id);
 }
 
 void CMainFrame::UpdateCommandUi() {
-    for (const SCommand& command : Commands()) {
-        QAction* action = m_actions.at(command.id);
-        action->setEnabled(IsEnabled(command));
-        if (command.checked != nullptr) {
-            // Checkable only while checked: an unchecked item shows no empty box.
-            const bool checked = (this->*command.checked)();
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    }
+    m_commands.UpdateCommandUi();
 }
 
 bool CMainFrame::RunCommand(int id) {
-    const SCommand* command = FindCommand(id);
-    if (command == nullptr)
-        return false;
-    const bool enabled = IsEnabled(*command);
-    m_actions.at(id)->setEnabled(enabled);
-    if (!enabled)
-        return false;
-    try {
-        (this->*command->handler)();
-    } catch (const CFileError& error) {
-        m_ui.ReportFileError(error);
-    }
-    UpdateCommandUi();
-    return true;
+    return m_commands.RunCommand(id);
 }
 
 bool CMainFrame::HasChanges() const {
@@ -787,42 +578,6 @@ void CMainFrame::OpenDroppedFiles(const QStringList& paths) {
         OpenDocumentFile(QFile::encodeName(path).toStdString());
 }
 
-const CMainFrame::SAccelerator* CMainFrame::FindAccelerator(QKeyCombination key) const {
-    const auto it =
-        std::find_if(m_accelerators.begin(), m_accelerators.end(),
-                     [key](const SAccelerator& accelerator) { return accelerator.key == key; });
-    return it == m_accelerators.end() ? nullptr : &*it;
-}
-
 bool CMainFrame::IsPositionBarField(const QObject* object) const {
     return object == m_pDlgBar->PositionField() || object == m_pDlgBar->PageSizeField();
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != this)
-            return QMainWindow::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const SAccelerator* accelerator = FindAccelerator(Normalized(key->keyCombination()));
-        // The position bar's fields are ordinary text fields: copying and pasting there
-        // works as everywhere else.
-        if (accelerator == nullptr || (accelerator->editing && IsPositionBarField(widget)))
-            return QMainWindow::eventFilter(watched, event);
-        // An accelerator key never reaches a field. Left unaccepted, the override hands the
-        // key to the window's shortcuts. A key press still arrives when the command's action
-        // was disabled at the last idle pass: its rule is asked again now, and the key is
-        // taken whatever it answers.
-        if (type == QEvent::ShortcutOverride) {
-            event->ignore();
-            return true;
-        }
-        event->accept(); // taken here, not passed on to the field's parents
-        RunCommand(accelerator->id);
-        return true;
-    }
-    if (type == QEvent::StatusTip && watched->parent() == m_pToolBar)
-        return true;
-    return QMainWindow::eventFilter(watched, event);
 }

@@ -4,22 +4,19 @@
 #include "app/IDocOpener.h"
 #include "dialogs/CDlgAltDar.h"
 #include "doc/IDocFrame.h"
+#include "frame/CCommandTable.h"
 #include "search/CDlgSearch.h"
 #include "view/IViewFrame.h"
 
 #include <QAction>
-#include <QKeyCombination>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPointer>
-#include <QMetaObject>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QToolBar>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,12 +27,10 @@ class CPyxwellView;
 class CPyxwellDoc;
 class IFrameUi;
 
-// The program's main window. It holds the command table: every command of the menu, the
-// toolbar and the accelerator table is one action with its handler and its enabling rule.
-// The rules are evaluated whenever the event loop goes idle and again just before a command
-// runs, so a disabled command never runs. Page and mark commands move the document and then
-// tell the view with an update hint; the position bar and the status bar show what the
-// document reports.
+// The program's main window: the view, the toolbar, the position bar, the status bar and the
+// handlers and enabling rules of the command table's commands. Page and mark commands move
+// the document and then tell the view with an update hint; the position bar and the status
+// bar show what the document reports.
 class CMainFrame : public QMainWindow, public IDocFrame, public IViewFrame, public IDocOpener {
     Q_OBJECT
 public:
@@ -100,45 +95,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // The bars are not offered for hiding by a context menu: the toolbar and the status bar
     // have their commands, and the position bar stays.
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
-    using Handler = void (CMainFrame::*)();
-    using Rule = bool (CMainFrame::*)() const;
-
-    // One record of the command table.
-    struct SCommand {
-        int id;
-        const char* text;   // menu text, the key name after "\t"; nullptr: no menu item
-        const char* string; // status prompt, then after "\n" the tooltip
-        const char* keys;   // key sequences in portable form, ", " between several
-        const char* icon;   // toolbar image name; nullptr: not on the toolbar
-        Handler handler;    // nullptr: no part of the program handles it, always disabled
-        Rule enabled;       // nullptr: always enabled
-        Rule checked;       // nullptr: not a checked item
-    };
-    static const std::vector<SCommand>& Commands();
-    static const SCommand* FindCommand(int id);
-
-    // A key of the accelerator table and its command.
-    struct SAccelerator {
-        QKeyCombination key;
-        int id;
-        bool editing; // a clipboard or undo key
-    };
-
-    void CreateActions();
-    void CreateMenus();
+    void BindCommands();
     void CreateToolBar();
     void CreatePositionBar();
     void LoadWindowRect();
     void UpdateTitle();
     void RebuildRecentMenu();
-    [[nodiscard]] bool IsEnabled(const SCommand& command) const;
-    [[nodiscard]] const SAccelerator* FindAccelerator(QKeyCombination key) const;
     [[nodiscard]] bool IsPositionBarField(const QObject* object) const;
     void OpenDroppedFiles(const QStringList& paths);
 
@@ -201,19 +168,17 @@ private:
     // The second band of the top area, beside the toolbar: it carries the position bar.
     QToolBar* m_pPositionBand = nullptr;
     CPyxwellView* m_pView = nullptr;
-    std::map<int, QAction*> m_actions;
-    QMenu* m_pFileMenu = nullptr;
-    QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;
     CRecentFileList m_recentFiles{RECENT_FILES};
-    std::vector<SAccelerator> m_accelerators;
     // The widget of this window that had the focus last, the menu bar aside: while the menu
     // bar holds the keyboard it hands the focus back there.
     QPointer<QWidget> m_pLastFocus;
-    QMetaObject::Connection m_idleConnection;
     // The file search; its window comes and goes. Destroyed before the frame's own widgets,
     // it stops and joins a running content pass first.
     CDlgSearch m_dlgSearch{this, this};
     // The value inspector deletes itself when it is closed; the guard then reads nullptr.
     QPointer<CDlgAltDar> m_dlgAltDar;
+    // Last, so that it is gone, and with it the idle update and the key routing, before the
+    // rest of the window goes.
+    CCommandTable m_commands{*this};
 };

@@ -6,116 +6,110 @@
 #include "platform/CFileError.h"
 #include "view/AscHint.h"
 #include "view/CCharset1252.h"
+#include "view/CViewKeys.h"
 #include "view/IViewFrame.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QList>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
-#include <QPointF>
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimerEvent>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
-constexpr int FONT_PIXEL_SIZE = 13;
 constexpr unsigned long FLASH_PAUSE_MS = 100;
-// Between a field's border and its text.
-constexpr int TEXT_MARGIN = 2;
-constexpr int BORDER_SUNKEN = 2;
-constexpr int BORDER_FLAT = 1;
-constexpr unsigned int CHAR_BACKSPACE = 8;
 
 QRect ToQRect(const CFieldRect& r) {
     return {r.left, r.top, r.Width(), r.Height()};
 }
 
-// The keys of the main window's commands and of the clipboard and undo commands that no one
-// handles: they never reach a field, whether their command is enabled or not.
-bool IsFrameKey(const QKeyEvent* e) {
-    const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    if (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp ||
-        key == Qt::Key_PageDown || (key >= Qt::Key_F1 && key <= Qt::Key_F35))
-        return true;
-    if ((mods & Qt::ControlModifier) != 0 &&
-        (key == Qt::Key_C || key == Qt::Key_O || key == Qt::Key_P || key == Qt::Key_V ||
-         key == Qt::Key_X || key == Qt::Key_Z || key == Qt::Key_Insert))
-        return true;
-    if ((mods & Qt::ShiftModifier) != 0 && (key == Qt::Key_Insert || key == Qt::Key_Delete))
-        return true;
-    return (mods & Qt::AltModifier) != 0 && key == Qt::Key_Backspace;
-}
-
-bool IsEditingShortcut(const QKeyEvent* e) {
-    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
-           e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
-           e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteStartOfWord) ||
-           e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteEndOfLine);
-}
-
-bool IsPlainTypingKey(const QKeyEvent* e) {
-    if ((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
-        return false;
-    switch (e->key()) {
+int ToViewKey(int key) {
+    // Character keys keep their Latin-1 code.
+    if (key >= 0 && key <= 0xFF)
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return CViewKeys::KEY_F1 + (key - Qt::Key_F1);
+    switch (key) {
     case Qt::Key_Left:
+        return CViewKeys::KEY_LEFT;
     case Qt::Key_Right:
+        return CViewKeys::KEY_RIGHT;
     case Qt::Key_Up:
+        return CViewKeys::KEY_UP;
     case Qt::Key_Down:
-    case Qt::Key_Backspace:
+        return CViewKeys::KEY_DOWN;
+    case Qt::Key_Home:
+        return CViewKeys::KEY_HOME;
+    case Qt::Key_End:
+        return CViewKeys::KEY_END;
+    case Qt::Key_PageUp:
+        return CViewKeys::KEY_PAGE_UP;
+    case Qt::Key_PageDown:
+        return CViewKeys::KEY_PAGE_DOWN;
+    case Qt::Key_Insert:
+        return CViewKeys::KEY_INSERT;
     case Qt::Key_Delete:
-    case Qt::Key_Space:
-        return true;
+        return CViewKeys::KEY_DELETE;
+    case Qt::Key_Backspace:
+        return CViewKeys::KEY_BACKSPACE;
+    case Qt::Key_Return:
+        return CViewKeys::KEY_RETURN;
+    case Qt::Key_Enter:
+        return CViewKeys::KEY_ENTER;
+    case Qt::Key_Escape:
+        return CViewKeys::KEY_ESCAPE;
+    case Qt::Key_Tab:
+        return CViewKeys::KEY_TAB;
+    case Qt::Key_Backtab:
+        return CViewKeys::KEY_BACKTAB;
     default:
-        break;
+        return CViewKeys::KEY_OTHER;
     }
+}
+
+CViewKeys::SKeyPress ToKeyPress(const QKeyEvent* e) {
+    CViewKeys::SKeyPress key;
+    key.nKey = ToViewKey(e->key());
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if ((mods & Qt::ShiftModifier) != 0)
+        key.nMods |= CViewKeys::MOD_SHIFT;
+    if ((mods & Qt::ControlModifier) != 0)
+        key.nMods |= CViewKeys::MOD_CONTROL;
+    if ((mods & Qt::AltModifier) != 0)
+        key.nMods |= CViewKeys::MOD_ALT;
+    if ((mods & Qt::MetaModifier) != 0)
+        key.nMods |= CViewKeys::MOD_META;
     const QString text = e->text();
-    return !text.isEmpty() && text.at(0).isPrint();
+    for (const char32_t c : text.toUcs4())
+        key.text.push_back(c);
+    key.bPrintable = !text.isEmpty() && text.at(0).isPrint();
+    key.bEditing =
+        e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
+        e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
+        e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteStartOfWord) ||
+        e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteEndOfLine);
+    return key;
 }
 
 } // namespace
 
 CPyxwellView::CPyxwellView(CPyxwellDoc& doc, IViewFrame* frame, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_pFrame(frame), m_panes(doc),
+    : QWidget(parent), m_doc(doc), m_pFrame(frame), m_panes(doc), m_painter(m_panes),
       m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
           repaint();
           QThread::msleep(FLASH_PAUSE_MS);
       }) {
-    m_font = QFont(QStringLiteral("DejaVu Sans Mono"));
-    m_font.setStyleHint(QFont::Monospace);
-    m_font.setFixedPitch(true);
-    m_font.setPixelSize(FONT_PIXEL_SIZE);
-    const QFontMetrics metrics(m_font);
-    m_nAscent = metrics.ascent();
+    const QFontMetrics metrics(m_painter.Font());
     m_panes.SetMetrics(metrics.maxWidth(), metrics.height());
-    m_dAdvance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('0'));
-    // The glyph of every byte as the character pane draws it, looked up once.
-    m_rawFont = QRawFont::fromFont(m_font);
-    QString all;
-    for (int b = 0; b < 256; ++b) {
-        const char32_t glyph =
-            CCharset1252::ToGlyph(CCharset1252::ToUnicode(static_cast<unsigned char>(b)));
-        all += QChar(static_cast<char16_t>(glyph));
-    }
-    const QList<quint32> indexes = m_rawFont.glyphIndexesForString(all);
-    for (size_t b = 0; b < m_glyphs.size(); ++b)
-        m_glyphs[b] =
-            static_cast<qsizetype>(b) < indexes.size() ? indexes[static_cast<qsizetype>(b)] : 0;
-    setFont(m_font);
+    setFont(m_painter.Font());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -261,14 +255,18 @@ void CPyxwellView::ShowCellPos(CEditHex* pCell) {
 }
 
 QRect CPyxwellView::FieldRect(CFieldRef ref) const {
-    return ToQRect(m_panes.Layout().FieldRect(ref));
+    return m_painter.FieldRect(ref);
+}
+
+QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
+    return m_painter.FieldBackground(ref, palette());
 }
 
 bool CPyxwellView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         // Plain typing belongs to the fields; the main window's keys go to its commands.
         auto* key = static_cast<QKeyEvent*>(e);
-        if (!IsFrameKey(key) && IsPlainTypingKey(key)) {
+        if (CViewKeys::IsFieldKey(ToKeyPress(key))) {
             key->accept();
             return true;
         }
@@ -278,63 +276,31 @@ bool CPyxwellView::event(QEvent* e) {
 }
 
 void CPyxwellView::keyPressEvent(QKeyEvent* e) {
-    if (IsFrameKey(e)) {
+    const CViewKeys::SKeyAction action = CViewKeys::Classify(ToKeyPress(e));
+    CEditField* field = m_panes.FocusedField();
+    switch (action.action) {
+    case CViewKeys::EAction::Pass:
         e->ignore();
         return;
-    }
-    CEditField* field = m_panes.FocusedField();
-    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
+    case CViewKeys::EAction::MoveCaret:
         if (field != nullptr && field->IsWindowEnabled()) {
-            const int delta = e->key() == Qt::Key_Left || e->key() == Qt::Key_Up ? -1 : 1;
-            field->MoveCaret(delta, shift);
+            field->MoveCaret(action.nDelta, action.bExtend);
             RestartCaret();
             UpdateField(m_panes.GetFocus());
         }
         return;
-    case Qt::Key_Backspace:
-        TypeCode(CHAR_BACKSPACE);
+    case CViewKeys::EAction::TypeCode:
+        TypeCode(action.nCode);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        e->ignore();
+    case CViewKeys::EAction::TypeText:
+        for (const char32_t c : e->text().toUcs4())
+            TypeChar(c);
         return;
-    default:
-        break;
-    }
-    // A field's text changes only by typing over it, which the document hears of.
-    if (e->key() == Qt::Key_Delete || IsEditingShortcut(e)) {
+    case CViewKeys::EAction::Refuse:
         if (field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly())
             Beep();
         return;
     }
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    if ((mods & (Qt::AltModifier | Qt::MetaModifier)) != 0) {
-        e->ignore();
-        return;
-    }
-    if ((mods & Qt::ControlModifier) != 0) {
-        // Ctrl and a letter types its control code, as a terminal would.
-        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-            TypeCode(static_cast<unsigned int>(e->key() - Qt::Key_A + 1));
-        else
-            e->ignore();
-        return;
-    }
-    const QString text = e->text();
-    if (text.isEmpty() || !text.at(0).isPrint()) {
-        e->ignore();
-        return;
-    }
-    for (const char32_t c : text.toUcs4())
-        TypeChar(c);
 }
 
 void CPyxwellView::inputMethodEvent(QInputMethodEvent* e) {
@@ -350,9 +316,9 @@ QVariant CPyxwellView::inputMethodQuery(Qt::InputMethodQuery query) const {
         return field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly();
     }
     case Qt::ImCursorRectangle:
-        return CaretRect();
+        return m_painter.CaretRect();
     case Qt::ImFont:
-        return m_font;
+        return m_painter.Font();
     default:
         return QWidget::inputMethodQuery(query);
     }
@@ -396,7 +362,7 @@ void CPyxwellView::mouseMoveEvent(QMouseEvent* e) {
     if ((e->buttons() & Qt::LeftButton) != 0 && !m_dragField.IsNone()) {
         CEditField* field = m_panes.Field(m_dragField);
         if (field != nullptr && m_panes.GetFocus() == m_dragField) {
-            field->SetSel(m_nDragAnchor, ColumnAt(m_dragField, pos.x()));
+            field->SetSel(m_nDragAnchor, m_painter.ColumnAt(m_dragField, pos.x()));
             RestartCaret();
             UpdateField(m_dragField);
         }
@@ -428,7 +394,7 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
     const CFieldRef before = m_panes.GetFocus();
     setFocus(Qt::MouseFocusReason);
     m_panes.SetFocus(ref);
-    const int col = ColumnAt(ref, pos.x());
+    const int col = m_painter.ColumnAt(ref, pos.x());
     field->SetSel(col, col);
     m_dragField = ref;
     m_nDragAnchor = col;
@@ -466,7 +432,7 @@ void CPyxwellView::timerEvent(QTimerEvent* e) {
         return;
     }
     m_bCaretOn = !m_bCaretOn;
-    update(CaretRect());
+    update(m_painter.CaretRect());
 }
 
 bool CPyxwellView::focusNextPrevChild(bool next) {
@@ -526,251 +492,7 @@ void CPyxwellView::UpdateLineOf(CFieldRef ref) {
     update(ToQRect(m_panes.Layout().LineRect(line)));
 }
 
-int CPyxwellView::TextLeft(const QRect& rect) const {
-    return rect.left() + (m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN) + TEXT_MARGIN;
-}
-
-int CPyxwellView::TextTop(const QRect& rect) const {
-    return rect.top() + (rect.height() - m_panes.Layout().GetCharHeight()) / 2;
-}
-
-int CPyxwellView::AdvanceTo(const CEditField& field, int pos) const {
-    const int n = std::clamp(pos, 0, static_cast<int>(field.GetWindowText().size()));
-    return static_cast<int>(std::lround(n * m_dAdvance));
-}
-
-int CPyxwellView::ScrollOffset(CFieldRef ref) const {
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr || ref != m_panes.GetFocus())
-        return 0;
-    const QRect rect = FieldRect(ref);
-    const int border = m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN;
-    const int room = rect.width() - 2 * (border + TEXT_MARGIN);
-    return std::max(0, AdvanceTo(*field, field->GetCaret()) - room + 1);
-}
-
-int CPyxwellView::ColumnAt(CFieldRef ref, int x) const {
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr || m_dAdvance <= 0)
-        return 0;
-    const int rel = x - (TextLeft(FieldRect(ref)) - ScrollOffset(ref));
-    const auto col = static_cast<int>(std::lround(rel / m_dAdvance));
-    return std::clamp(col, 0, static_cast<int>(field->GetWindowText().size()));
-}
-
-QRect CPyxwellView::CaretRect() const {
-    const CFieldRef ref = m_panes.GetFocus();
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr)
-        return {};
-    const QRect rect = FieldRect(ref);
-    const int x = TextLeft(rect) - ScrollOffset(ref) + AdvanceTo(*field, field->GetCaret());
-    return {x - 1, TextTop(rect), 3, m_panes.Layout().GetCharHeight()};
-}
-
-int CPyxwellView::BackgroundOf(CFieldRef ref) const {
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr)
-        return BG_GREY;
-    if (ref.kind == CFieldRef::Kind::Hex) {
-        const auto& cell = static_cast<const CEditHex&>(*field);
-        if (cell.IsChanged())
-            return BG_CHANGED;
-        if (cell.IsMarked())
-            return BG_MARKED;
-    }
-    return field->IsWindowEnabled() && !field->IsReadOnly() ? BG_BASE : BG_GREY;
-}
-
-QColor CPyxwellView::BackgroundColour(int bg) const {
-    switch (bg) {
-    case BG_CHANGED:
-        return {255, 128, 128};
-    case BG_MARKED:
-        return {128, 255, 128};
-    case BG_BASE:
-        return palette().color(QPalette::Base);
-    default:
-        return palette().color(QPalette::Window);
-    }
-}
-
-QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
-    return BackgroundColour(BackgroundOf(ref));
-}
-
-void CPyxwellView::EnsureTiles() {
-    const CViewLayout& layout = m_panes.Layout();
-    const TileKey key{layout.GetAdrWidth(),   layout.GetCellWidth(), layout.GetAscWidth(),
-                      layout.GetLineHeight(), m_panes.IsFlat(),      palette().cacheKey()};
-    if (key == m_tileKey && !m_tiles[0].isNull())
-        return;
-    m_tileKey = key;
-    const QPalette& pal = palette();
-    const int widths[TILE_KINDS] = {key.adrWidth, key.cellWidth, key.ascWidth};
-    for (int kind = 0; kind < TILE_KINDS; ++kind) {
-        for (int bg = 0; bg < BG_COUNT; ++bg) {
-            QImage& tile = m_tiles[static_cast<size_t>(kind * BG_COUNT + bg)];
-            if (widths[kind] <= 0 || key.lineHeight <= 0) {
-                tile = QImage();
-                continue;
-            }
-            // Opaque, so that drawing a tile is a plain copy.
-            tile = QImage(widths[kind], key.lineHeight, QImage::Format_RGB32);
-            tile.fill(BackgroundColour(bg));
-            QPainter painter(&tile);
-            const int r = tile.width() - 1;
-            const int b = tile.height() - 1;
-            if (key.flat) {
-                painter.setPen(pal.color(QPalette::Shadow));
-                painter.drawRect(0, 0, r, b);
-                continue;
-            }
-            // The sunken edge: dark above and left, light below and right, in two rings.
-            painter.setPen(pal.color(QPalette::Mid));
-            painter.drawLine(0, 0, r - 1, 0);
-            painter.drawLine(0, 0, 0, b - 1);
-            painter.setPen(pal.color(QPalette::Light));
-            painter.drawLine(0, b, r, b);
-            painter.drawLine(r, 0, r, b);
-            painter.setPen(pal.color(QPalette::Dark));
-            painter.drawLine(1, 1, r - 2, 1);
-            painter.drawLine(1, 1, 1, b - 2);
-            painter.setPen(pal.color(QPalette::Midlight));
-            painter.drawLine(1, b - 1, r - 1, b - 1);
-            painter.drawLine(r - 1, 1, r - 1, b - 1);
-        }
-    }
-}
-
-void CPyxwellView::AddGlyphs(const std::u32string& text, qreal x, qreal baseline,
-                             QList<quint32>& glyphs, QList<QPointF>& positions) const {
-    for (const char32_t c : text) {
-        const int b = CCharset1252::FromUnicode(c);
-        glyphs.append(b == CCharset1252::NO_BYTE ? 0 : m_glyphs[static_cast<size_t>(b)]);
-        positions.append(QPointF(x, baseline));
-        x += m_dAdvance;
-    }
-}
-
-void CPyxwellView::DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
-                              const QList<QPointF>& positions) const {
-    if (glyphs.isEmpty())
-        return;
-    QGlyphRun run;
-    run.setRawFont(m_rawFont);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(0, 0), run);
-}
-
 void CPyxwellView::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
-    const QRect clip = e->rect();
-    painter.fillRect(clip, palette().color(QPalette::Window));
-    const CViewLayout& layout = m_panes.Layout();
-    if (m_panes.Hex().empty())
-        return;
-    const int pitch = layout.GetLineHeight() + CViewLayout::GAP_LINE;
-    const int first = std::max(0, (clip.top() - CViewLayout::MARGIN_TOP) / pitch);
-    const int last =
-        std::min(layout.GetLines() - 1, (clip.bottom() - CViewLayout::MARGIN_TOP) / pitch);
-    if (first > last)
-        return;
-    EnsureTiles();
-    const int bytesPerLine = layout.GetBytesPerLine();
-    const auto tile = [this](int kind, int bg) -> const QImage& {
-        return m_tiles[static_cast<size_t>(kind * BG_COUNT + bg)];
-    };
-    // Every field is a copy of its tile; then all text goes out as one run of glyphs.
-    for (int k = first; k <= last; ++k) {
-        const CFieldRect adr = layout.AdrRect(k);
-        painter.drawImage(adr.left, adr.top, tile(TILE_ADR, BG_GREY));
-        for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i) {
-            const CFieldRect cell = layout.HexRect(i);
-            painter.drawImage(cell.left, cell.top,
-                              tile(TILE_HEX, BackgroundOf({CFieldRef::Kind::Hex, i})));
-        }
-        const CFieldRect asc = layout.AscRect(k);
-        painter.drawImage(asc.left, asc.top,
-                          tile(TILE_ASC, BackgroundOf({CFieldRef::Kind::Asc, k})));
-    }
-
-    const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
-    const int textDx = (m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN) + TEXT_MARGIN;
-    const qreal ascRoom = layout.GetAscWidth() - 2 * textDx;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    const auto perLine = static_cast<qsizetype>(3 * bytesPerLine + 20);
-    glyphs.reserve(perLine * (last - first + 1));
-    positions.reserve(perLine * (last - first + 1));
-    std::vector<int> overflowing;
-    for (int k = first; k <= last; ++k) {
-        const int baseline = CViewLayout::MARGIN_TOP + k * pitch + textDy;
-        AddGlyphs(m_panes.Adr()[static_cast<size_t>(k)].GetWindowText(),
-                  CViewLayout::MARGIN_LEFT + textDx, baseline, glyphs, positions);
-        for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i)
-            AddGlyphs(m_panes.Hex()[static_cast<size_t>(i)].GetWindowText(),
-                      layout.HexRect(i).left + textDx, baseline, glyphs, positions);
-        const std::u32string& chars = m_panes.Asc()[static_cast<size_t>(k)].GetWindowText();
-        if (static_cast<qreal>(chars.size()) * m_dAdvance > ascRoom)
-            overflowing.push_back(k);
-        else
-            AddGlyphs(chars, layout.AscRect(k).left + textDx, baseline, glyphs, positions);
-    }
-    painter.setPen(palette().color(QPalette::Text));
-    DrawGlyphs(painter, glyphs, positions);
-    // A character field narrower than its text shows what fits, as an edit field would.
-    for (const int k : overflowing) {
-        const QRect rect = ToQRect(layout.AscRect(k));
-        glyphs.clear();
-        positions.clear();
-        AddGlyphs(m_panes.Asc()[static_cast<size_t>(k)].GetWindowText(), rect.left() + textDx,
-                  CViewLayout::MARGIN_TOP + k * pitch + textDy, glyphs, positions);
-        painter.save();
-        painter.setClipRect(rect.adjusted(textDx - TEXT_MARGIN, 0, TEXT_MARGIN - textDx, 0),
-                            Qt::IntersectClip);
-        DrawGlyphs(painter, glyphs, positions);
-        painter.restore();
-    }
-    PaintFocus(painter);
-}
-
-void CPyxwellView::PaintFocus(QPainter& painter) {
-    const CFieldRef ref = m_panes.GetFocus();
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr || !hasFocus())
-        return;
-    const QPalette& pal = palette();
-    const QRect rect = FieldRect(ref);
-    const int border = m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN;
-    const QRect inner = rect.adjusted(border, border, -border, -border);
-    const int x0 = TextLeft(rect) - ScrollOffset(ref);
-    const int top = TextTop(rect);
-    const int charHeight = m_panes.Layout().GetCharHeight();
-    painter.save();
-    painter.setClipRect(inner, Qt::IntersectClip);
-    // The focused field is drawn again: its text may be scrolled to keep the caret in view.
-    painter.fillRect(inner, FieldBackground(ref));
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    AddGlyphs(field->GetWindowText(), x0, top + m_nAscent, glyphs, positions);
-    painter.setPen(pal.color(QPalette::Text));
-    DrawGlyphs(painter, glyphs, positions);
-    int start = 0;
-    int end = 0;
-    field->GetSel(start, end);
-    if (start != end) {
-        const int left = x0 + AdvanceTo(*field, start);
-        const int right = x0 + AdvanceTo(*field, end);
-        painter.fillRect(QRect(left, top, right - left, charHeight),
-                         pal.color(QPalette::Highlight));
-        painter.setPen(pal.color(QPalette::HighlightedText));
-        DrawGlyphs(painter, glyphs.mid(start, end - start), positions.mid(start, end - start));
-    } else if (m_bCaretOn) {
-        const int x = x0 + AdvanceTo(*field, field->GetCaret());
-        painter.setPen(pal.color(QPalette::Text));
-        painter.drawLine(x, top, x, top + charHeight - 1);
-    }
-    painter.restore();
+    m_painter.Paint(painter, e->rect(), palette(), hasFocus(), m_bCaretOn);
 }

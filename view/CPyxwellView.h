@@ -1,20 +1,14 @@
 #pragma once
 
 #include "doc/IDocView.h"
+#include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
 
 #include <QBasicTimer>
 #include <QColor>
-#include <QFont>
 #include <QRect>
-#include <QImage>
-#include <QList>
-#include <QPointF>
-#include <QRawFont>
-#include <QString>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 
 class CPyxwellDoc;
@@ -93,54 +87,12 @@ private:
     void UpdateField(CFieldRef ref);
     void UpdateLineOf(CFieldRef ref);
     void RestartCaret();
-    [[nodiscard]] int TextLeft(const QRect& rect) const;
-    [[nodiscard]] int TextTop(const QRect& rect) const;
-    // How far the focused field's text is shifted left so that its caret stays visible.
-    [[nodiscard]] int ScrollOffset(CFieldRef ref) const;
-    [[nodiscard]] int AdvanceTo(const CEditField& field, int pos) const;
-    [[nodiscard]] int BackgroundOf(CFieldRef ref) const;
-    [[nodiscard]] QColor BackgroundColour(int bg) const;
-    // The look of a field without its text, per kind and background, made again when the
-    // widths, the look or the palette change.
-    void EnsureTiles();
-    void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, QList<quint32>& glyphs,
-                   QList<QPointF>& positions) const;
-    void DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
-                    const QList<QPointF>& positions) const;
-    [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
-    [[nodiscard]] QRect CaretRect() const;
-    void PaintFocus(QPainter& painter);
 
     CPyxwellDoc& m_doc;
     IViewFrame* m_pFrame;
     CViewPanes m_panes;
+    CViewPainter m_painter;
     bool m_bInitialized = false;
-    QFont m_font;
-    int m_nAscent = 0;
-    qreal m_dAdvance = 0;
-    QRawFont m_rawFont;
-    std::array<quint32, 256> m_glyphs{};
-
-    static constexpr int BG_BASE = 0;
-    static constexpr int BG_GREY = 1;
-    static constexpr int BG_CHANGED = 2;
-    static constexpr int BG_MARKED = 3;
-    static constexpr int BG_COUNT = 4;
-    static constexpr int TILE_ADR = 0;
-    static constexpr int TILE_HEX = 1;
-    static constexpr int TILE_ASC = 2;
-    static constexpr int TILE_KINDS = 3;
-    struct TileKey {
-        int adrWidth = 0;
-        int cellWidth = 0;
-        int ascWidth = 0;
-        int lineHeight = 0;
-        bool flat = false;
-        qint64 palette = 0;
-        bool operator==(const TileKey&) const = default;
-    };
-    TileKey m_tileKey;
-    std::array<QImage, TILE_KINDS * BG_COUNT> m_tiles;
     QBasicTimer m_caretTimer;
     bool m_bCaretOn = true;
     CFieldRef m_dragField;

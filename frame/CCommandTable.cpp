@@ -1,0 +1,324 @@
+#include "frame/CCommandTable.h"
+
+#include "frame/CommandIds.h"
+#include "platform/CFileError.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize TOOLBAR_IMAGE_SIZE(16, 15);
+
+// A menu of the menu bar: its title and its items, 0 standing for a separator.
+struct SMenu {
+    const char* title;
+    std::vector<int> ids;
+};
+
+const std::vector<SMenu>& MenuLayout() {
+    static const std::vector<SMenu> menus = {
+        {"&Datei",
+         {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_SUCHEN, 0, ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0,
+          ID_APP_EXIT}},
+        {"&Ansicht",
+         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
+        {"Navigation", {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE}},
+        {"Markieren",
+         {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
+          ID_MARK_NAECHSTE, ID_MARK_LETZTE, 0, ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN}},
+        {"&?", {ID_APP_ABOUT}},
+    };
+    return menus;
+}
+
+const std::vector<int>& ToolBarLayout() {
+    static const std::vector<int> buttons = {
+        ID_FILE_OPEN,
+        ID_FILE_SAVE_AS,
+        ID_PARAMETER,
+        0,
+        ID_DATEIANFANG,
+        ID_VORHERIGE_SEITE,
+        ID_NAECHSTE_SEITE,
+        ID_DATEIENDE,
+        0,
+        ID_MARK_ERSTE,
+        ID_MARK_VORHERIGE,
+        ID_MARK_NAECHSTE,
+        ID_MARK_LETZTE,
+        ID_MARKIERUNG,
+        0,
+        ID_ZEIGE_POSITION,
+        0,
+        ID_APP_ABOUT,
+    };
+    return buttons;
+}
+
+QString Prompt(const char* string) {
+    return QString::fromUtf8(string).section(u'\n', 0, 0);
+}
+
+QString ToolTip(const char* string) {
+    const QString text = QString::fromUtf8(string);
+    const qsizetype newline = text.indexOf(u'\n');
+    return newline < 0 ? QString() : text.mid(newline + 1);
+}
+
+QKeyCombination Normalized(QKeyCombination key) {
+    // Keys of the numeric keypad act as their counterparts, as the accelerators did.
+    return QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
+}
+
+} // namespace
+
+const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
+    static const std::vector<SCommand> commands = {
+        {ID_FILE_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet eine bestehende Datei.\nÖffnen", "Ctrl+O",
+         "open"},
+        {ID_FILE_SAVE_AS, "Speichern &unter...",
+         "Speichert die aktuelle Datei unter neuem Namen.\nSpeichern unter", nullptr, "saveas"},
+        {ID_SUCHEN, "Suchen ...",
+         "Suchen von Dateien mit einem bestimmten Dateiinhalt\nSuchen von Dateien", nullptr,
+         nullptr},
+        {ID_PARAMETER, "Parameter ...", "Parametereinstellung\nParametereinstellung", nullptr,
+         "parameter"},
+        {ID_APP_EXIT, "&Beenden",
+         "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", nullptr,
+         nullptr},
+        {ID_VIEW_TOOLBAR, "&Symbolleiste",
+         "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten", nullptr, nullptr},
+        {ID_VIEW_STATUS_BAR, "S&tatusleiste",
+         "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten", nullptr, nullptr},
+        {ID_ZEIGE_POSITION, "Zeige Position\tStrg+P",
+         "Die Markierung zwischen den beiden Darstellungen hin- und herschalten\nZeige Position",
+         "Ctrl+P", "showpos"},
+        {ID_ALT_DARSTELLUNG, "Alternative Darstellungen ...",
+         "Alternative Darstellungen\nAlternative Darstellungen", nullptr, nullptr},
+        {ID_DATEIANFANG, "Dateianfang\tPos 1", "Dateianfang anzeigen\nDateianfang", "Home",
+         "filestart"},
+        {ID_VORHERIGE_SEITE, "vorhergehende Seite\tBild auf",
+         "vorhergehende Seite anzeigen\nvorhergehende Seite", "PgUp", "prevpage"},
+        {ID_NAECHSTE_SEITE, "nächste Seite\tBild ab", "nächste Seite anzeigen\nnächste Seite",
+         "PgDown", "nextpage"},
+        {ID_DATEIENDE, "Dateiende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend"},
+        {ID_MARKIERUNG, "Markierung setzen oder entfernen\tSPACE",
+         "Markierung setzen oder entfernen (auch mit der Taste SPACE)\nMarkierung setzen oder "
+         "entfernen (Taste SPACE)",
+         nullptr, "marktoggle"},
+        {ID_MARK_ALLE_ENTFERNEN, "Alle Markierungen entfernen",
+         "Alle Markierungen entfernen\nAlle Markierungen entfernen", nullptr, nullptr},
+        {ID_MARK_ERSTE, "Gehe zur ersten Markierung",
+         "Zur ersten Markierung\nZur ersten Markierung", nullptr, "markfirst"},
+        {ID_MARK_VORHERIGE, "Gehe zur vorhergehenden Markierung",
+         "Zur vorhergehenden Markierung\nZur vorhergehenden Markierung", nullptr, "markprev"},
+        {ID_MARK_NAECHSTE, "Gehe zur nächsten Markierung\tF3",
+         "Zur nächsten Markierung\nZur nächsten Markierung (F3)", "F3", "marknext"},
+        {ID_MARK_LETZTE, "Gehe zur letzten Markierung",
+         "Zur letzten Markierung\nZur letzten Markierung", nullptr, "marklast"},
+        {ID_MARK_WEGSCHREIBEN, "Markierungen wegschreiben ...",
+         "Alle Markierungen in eine Datei schreiben\nAlle Markierungen wegschreiben", nullptr,
+         nullptr},
+        {ID_MARK_EINLESEN, "Markierungen einlesen ...",
+         "Markierungen aus einer Datei lesen ohne die bestehenden Markierungen zu "
+         "löschen\nMarkierungen einlesen",
+         nullptr, nullptr},
+        {ID_APP_ABOUT, "Inf&o über Pyxwell...",
+         "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", nullptr, "about"},
+        // Keys of the accelerator table whose commands nothing handles: they are taken from
+        // the fields and do nothing.
+        {ID_EDIT_COPY, nullptr, "", "Ctrl+C; Ctrl+Ins", nullptr},
+        {ID_EDIT_CUT, nullptr, "", "Ctrl+X; Shift+Del", nullptr},
+        {ID_EDIT_PASTE, nullptr, "", "Ctrl+V; Shift+Ins", nullptr},
+        {ID_EDIT_UNDO, nullptr, "", "Ctrl+Z; Alt+Backspace", nullptr},
+        // Pane switching: the view has no panes to switch.
+        {ID_NEXT_PANE, nullptr, "", "F6", nullptr},
+        {ID_PREV_PANE, nullptr, "", "Shift+F6", nullptr},
+    };
+    return commands;
+}
+
+CCommandTable::CCommandTable(QMainWindow& window) : m_window(window) {
+    for (const SCommand& command : Commands()) {
+        auto* action = new QAction(&m_window);
+        if (command.text != nullptr)
+            action->setText(QString::fromUtf8(command.text));
+        action->setStatusTip(Prompt(command.string));
+        action->setToolTip(ToolTip(command.string));
+        action->setIconVisibleInMenu(false);
+        if (command.icon != nullptr) {
+            QIcon icon;
+            const QString base =
+                QStringLiteral(":/icons/%1").arg(QString::fromLatin1(command.icon));
+            icon.addFile(base + QStringLiteral(".png"), TOOLBAR_IMAGE_SIZE);
+            icon.addFile(base + QStringLiteral("@2x.png"), TOOLBAR_IMAGE_SIZE * 2);
+            action->setIcon(icon);
+        }
+        if (command.keys != nullptr) {
+            const QList<QKeySequence> keys =
+                QKeySequence::listFromString(QString::fromLatin1(command.keys));
+            action->setShortcuts(keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+            const bool editing = command.id == ID_EDIT_COPY || command.id == ID_EDIT_CUT ||
+                                 command.id == ID_EDIT_PASTE || command.id == ID_EDIT_UNDO;
+            for (const QKeySequence& key : keys)
+                m_accelerators.push_back({Normalized(key[0]), command.id, editing});
+        }
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        // Accelerators work wherever the focus is in the window, also with the menu bar
+        // and the toolbar hidden.
+        m_window.addAction(action);
+        m_actions[id] = action;
+    }
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+CCommandTable::~CCommandTable() {
+    disconnect(m_idleConnection);
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void CCommandTable::Bind(int id, Handler handler, Rule enabled, Rule checked) {
+    m_bindings[id] = {std::move(handler), std::move(enabled), std::move(checked)};
+}
+
+void CCommandTable::CreateMenus() {
+    for (const SMenu& layout : MenuLayout()) {
+        QMenu* menu = m_window.menuBar()->addMenu(QString::fromUtf8(layout.title));
+        for (int id : layout.ids) {
+            if (id == 0) {
+                menu->addSeparator();
+            } else if (id == ID_FILE_MRU_FILE1) {
+                m_pRecentMenu = menu;
+                m_pRecentPlaceholder = menu->addAction(QStringLiteral("Letzte Datei"));
+                m_pRecentPlaceholder->setEnabled(false);
+                m_pRecentPlaceholder->setStatusTip(QString::fromUtf8(RECENT_PROMPT));
+            } else {
+                menu->addAction(m_actions.at(id));
+            }
+        }
+    }
+}
+
+void CCommandTable::FillToolBar(QToolBar* toolBar, QStatusBar* statusBar) {
+    m_pToolBar = toolBar;
+    toolBar->setIconSize(TOOLBAR_IMAGE_SIZE);
+    for (int id : ToolBarLayout()) {
+        if (id == 0) {
+            toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_actions.at(id);
+        toolBar->addAction(action);
+        // The prompt shows while a button is held down, not while the mouse passes over it.
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action))) {
+            const QString prompt = action->statusTip();
+            connect(button, &QToolButton::pressed, statusBar,
+                    [statusBar, prompt] { statusBar->showMessage(prompt); });
+            connect(button, &QToolButton::released, statusBar,
+                    [statusBar] { statusBar->clearMessage(); });
+        }
+    }
+}
+
+void CCommandTable::StartIdleUpdate() {
+    m_idleConnection =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                &CCommandTable::UpdateCommandUi);
+    UpdateCommandUi();
+}
+
+QAction* CCommandTable::Action(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CCommandTable::IsEnabled(int id) const {
+    const auto it = m_bindings.find(id);
+    if (it == m_bindings.end() || !it->second.handler)
+        return false;
+    return !it->second.enabled || it->second.enabled();
+}
+
+void CCommandTable::UpdateCommandUi() {
+    for (const SCommand& command : Commands()) {
+        QAction* action = m_actions.at(command.id);
+        action->setEnabled(IsEnabled(command.id));
+        const auto it = m_bindings.find(command.id);
+        if (it != m_bindings.end() && it->second.checked) {
+            // Checkable only while checked: an unchecked item shows no empty box.
+            const bool checked = it->second.checked();
+            action->setCheckable(checked);
+            action->setChecked(checked);
+        }
+    }
+}
+
+bool CCommandTable::RunCommand(int id) {
+    const auto action = m_actions.find(id);
+    if (action == m_actions.end())
+        return false;
+    const bool enabled = IsEnabled(id);
+    action->second->setEnabled(enabled);
+    if (!enabled)
+        return false;
+    try {
+        m_bindings.at(id).handler();
+    } catch (const CFileError& error) {
+        if (m_fnError)
+            m_fnError(error);
+    }
+    UpdateCommandUi();
+    return true;
+}
+
+const CCommandTable::SAccelerator* CCommandTable::FindAccelerator(QKeyCombination key) const {
+    const auto it =
+        std::find_if(m_accelerators.begin(), m_accelerators.end(),
+                     [key](const SAccelerator& accelerator) { return accelerator.key == key; });
+    return it == m_accelerators.end() ? nullptr : &*it;
+}
+
+bool CCommandTable::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &m_window)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const SAccelerator* accelerator = FindAccelerator(Normalized(key->keyCombination()));
+        // The position bar's fields are ordinary text fields: copying and pasting there
+        // works as everywhere else.
+        if (accelerator == nullptr ||
+            (accelerator->editing && m_fnIsEditingField && m_fnIsEditingField(widget)))
+            return false;
+        // An accelerator key never reaches a field. Left unaccepted, the override hands the
+        // key to the window's shortcuts. A key press still arrives when the command's action
+        // was disabled at the last idle pass: its rule is asked again now, and the key is
+        // taken whatever it answers.
+        if (type == QEvent::ShortcutOverride) {
+            event->ignore();
+            return true;
+        }
+        event->accept(); // taken here, not passed on to the field's parents
+        RunCommand(accelerator->id);
+        return true;
+    }
+    if (type == QEvent::StatusTip && m_pToolBar != nullptr && watched->parent() == m_pToolBar)
+        return true;
+    return false;
+}

@@ -1,0 +1,80 @@
+#include "view/CViewKeys.h"
+
+namespace {
+
+constexpr unsigned int CHAR_BACKSPACE = 8;
+
+bool IsLetter(int key) {
+    return key >= 'A' && key <= 'Z';
+}
+
+} // namespace
+
+bool CViewKeys::IsFrameKey(const SKeyPress& key) {
+    const int k = key.nKey;
+    const unsigned int mods = key.nMods;
+    if (k == KEY_HOME || k == KEY_END || k == KEY_PAGE_UP || k == KEY_PAGE_DOWN ||
+        (k >= KEY_F1 && k <= KEY_F35))
+        return true;
+    if ((mods & MOD_CONTROL) != 0 &&
+        (k == 'C' || k == 'O' || k == 'P' || k == 'V' || k == 'X' || k == 'Z' || k == KEY_INSERT))
+        return true;
+    if ((mods & MOD_SHIFT) != 0 && (k == KEY_INSERT || k == KEY_DELETE))
+        return true;
+    return (mods & MOD_ALT) != 0 && k == KEY_BACKSPACE;
+}
+
+bool CViewKeys::IsFieldKey(const SKeyPress& key) {
+    if (IsFrameKey(key) || (key.nMods & (MOD_CONTROL | MOD_ALT | MOD_META)) != 0)
+        return false;
+    switch (key.nKey) {
+    case KEY_LEFT:
+    case KEY_RIGHT:
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_BACKSPACE:
+    case KEY_DELETE:
+    case KEY_SPACE:
+        return true;
+    default:
+        return !key.text.empty() && key.bPrintable;
+    }
+}
+
+CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
+    if (IsFrameKey(key))
+        return {};
+    const bool shift = (key.nMods & MOD_SHIFT) != 0;
+    switch (key.nKey) {
+    case KEY_LEFT:
+    case KEY_UP:
+        return {EAction::MoveCaret, -1, shift};
+    case KEY_RIGHT:
+    case KEY_DOWN:
+        return {EAction::MoveCaret, 1, shift};
+    case KEY_BACKSPACE:
+        return {EAction::TypeCode, 0, false, CHAR_BACKSPACE};
+    case KEY_RETURN:
+    case KEY_ENTER:
+    case KEY_ESCAPE:
+    case KEY_TAB:
+    case KEY_BACKTAB:
+        return {};
+    default:
+        break;
+    }
+    // A field's text changes only by typing over it, which the document hears of.
+    if (key.nKey == KEY_DELETE || key.bEditing)
+        return {EAction::Refuse};
+    if ((key.nMods & (MOD_ALT | MOD_META)) != 0)
+        return {};
+    if ((key.nMods & MOD_CONTROL) != 0) {
+        // Ctrl and a letter types its control code, as a terminal would.
+        if (IsLetter(key.nKey))
+            return {EAction::TypeCode, 0, false, static_cast<unsigned int>(key.nKey - 'A' + 1)};
+        return {};
+    }
+    if (key.text.empty() || !key.bPrintable)
+        return {};
+    return {EAction::TypeText};
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "view/CFieldRef.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPalette>
+#include <QPointF>
+#include <QRawFont>
+#include <QRect>
+
+#include <array>
+#include <string>
+
+class CEditField;
+class CViewPanes;
+class QPainter;
+
+// Paints the view's fields: each field is a copy of a cached tile that holds its frame and
+// background, and all text goes out as one run of glyphs. Also answers where text, caret and
+// characters stand, which the widget needs for the mouse and the input method.
+class CViewPainter {
+public:
+    explicit CViewPainter(const CViewPanes& panes);
+
+    [[nodiscard]] const QFont& Font() const { return m_font; }
+
+    // The page within clip; the focused field with its caret or selection when the widget
+    // has the focus.
+    void Paint(QPainter& painter, const QRect& clip, const QPalette& pal, bool bFocus,
+               bool bCaretOn);
+
+    [[nodiscard]] QRect FieldRect(CFieldRef ref) const;
+    // The background a field is painted with: light red for a changed byte (winning over
+    // marked), light green for a marked one, grey for disabled and read-only fields.
+    [[nodiscard]] QColor FieldBackground(CFieldRef ref, const QPalette& pal) const;
+    [[nodiscard]] QRect CaretRect() const;
+    // The character position in a field nearest to x.
+    [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
+
+private:
+    [[nodiscard]] int TextLeft(const QRect& rect) const;
+    [[nodiscard]] int TextTop(const QRect& rect) const;
+    // How far the focused field's text is shifted left so that its caret stays visible.
+    [[nodiscard]] int ScrollOffset(CFieldRef ref) const;
+    [[nodiscard]] int AdvanceTo(const CEditField& field, int pos) const;
+    [[nodiscard]] int BackgroundOf(CFieldRef ref) const;
+    [[nodiscard]] static QColor BackgroundColour(int bg, const QPalette& pal);
+    // The look of a field without its text, per kind and background, made again when the
+    // widths, the look or the palette change.
+    void EnsureTiles(const QPalette& pal);
+    void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, QList<quint32>& glyphs,
+                   QList<QPointF>& positions) const;
+    void DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
+                    const QList<QPointF>& positions) const;
+    void PaintFocus(QPainter& painter, const QPalette& pal, bool bCaretOn);
+
+    const CViewPanes& m_panes;
+    QFont m_font;
+    int m_nAscent = 0;
+    qreal m_dAdvance = 0;
+    QRawFont m_rawFont;
+    std::array<quint32, 256> m_glyphs{};
+
+    static constexpr int BG_BASE = 0;
+    static constexpr int BG_GREY = 1;
+    static constexpr int BG_CHANGED = 2;
+    static constexpr int BG_MARKED = 3;
+    static constexpr int BG_COUNT = 4;
+    static constexpr int TILE_ADR = 0;
+    static constexpr int TILE_HEX = 1;
+    static constexpr int TILE_ASC = 2;
+    static constexpr int TILE_KINDS = 3;
+    struct TileKey {
+        int adrWidth = 0;
+        int cellWidth = 0;
+        int ascWidth = 0;
+        int lineHeight = 0;
+        bool flat = false;
+        qint64 palette = 0;
+        bool operator==(const TileKey&) const = default;
+    };
+    TileKey m_tileKey;
+    std::array<QImage, TILE_KINDS * BG_COUNT> m_tiles;
+};
