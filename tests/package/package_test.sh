@@ -65,6 +65,11 @@ check_tree() {
         fail "appstreamcli rejects $metainfo: $(cat "$scratch/as.log")"
     grep -q '<launchable type="desktop-id">de.pyxwell.pyxwell.desktop</launchable>' "$metainfo" ||
         fail "$metainfo does not launch the installed desktop file"
+    # Under /usr the AppStream tools also check the record against the desktop file and icons.
+    if [[ $prefix == */usr ]]; then
+        appstreamcli validate-tree --no-net --pedantic "${prefix%/usr}" >"$scratch/as.log" 2>&1 ||
+            fail "appstreamcli rejects the tree under ${prefix%/usr}: $(cat "$scratch/as.log")"
+    fi
     local release
     release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
     [ "$release" = "$version" ] || fail "newest release in $metainfo is '$release', the program is $version"
