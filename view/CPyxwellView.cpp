@@ -22,10 +22,13 @@
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
 namespace {
 
 constexpr unsigned long FLASH_PAUSE_MS = 100;
+// The angle of one notch of a mouse wheel, in eighths of a degree.
+constexpr int64_t WHEEL_NOTCH = 120;
 
 QRect ToQRect(const CFieldRect& r) {
     return {r.left, r.top, r.Width(), r.Height()};
@@ -284,10 +287,21 @@ void CPyxwellView::keyPressEvent(QKeyEvent* e) {
         return;
     case CViewKeys::EAction::MoveCaret:
         if (field != nullptr && field->IsWindowEnabled()) {
+            const int caret = field->GetCaret();
+            const bool atEdge = action.nDelta < 0
+                                    ? caret == 0
+                                    : caret == static_cast<int>(field->GetWindowText().size());
+            if (atEdge && !action.bExtend && !field->HasSelection()) {
+                MoveCaretAcross(action.nDelta, 0);
+                return;
+            }
             field->MoveCaret(action.nDelta, action.bExtend);
             RestartCaret();
             UpdateField(m_panes.GetFocus());
         }
+        return;
+    case CViewKeys::EAction::MoveLine:
+        MoveCaretAcross(0, action.nDelta);
         return;
     case CViewKeys::EAction::TypeCode:
         TypeCode(action.nCode);
@@ -301,6 +315,71 @@ void CPyxwellView::keyPressEvent(QKeyEvent* e) {
             Beep();
         return;
     }
+}
+
+void CPyxwellView::MoveCaretAcross(int dx, int dy) {
+    CViewPanes::SCaretMove move;
+    if (!m_panes.CaretMoveTarget(dx, dy, move))
+        return;
+    const CFieldRef before = m_panes.GetFocus();
+    if (move.nPageStart != m_doc.m_nPageStart) {
+        if (!MovePage(move.nPageStart))
+            return;
+        m_panes.FillPage(ReadAdrHex());
+        update();
+    } else {
+        UpdateField(before);
+    }
+    m_panes.SetFocus(move.focus);
+    if (CEditField* field = m_panes.Field(move.focus))
+        field->SetSel(move.nCaret, move.nCaret);
+    RestartCaret();
+    UpdateField(move.focus);
+}
+
+bool CPyxwellView::MovePage(int64_t start) {
+    try {
+        m_doc.MoveToPosition(start, true);
+    } catch (const CFileError& error) {
+        FillPage();
+        if (m_pFrame != nullptr)
+            m_pFrame->ReportFileError(error);
+        return false;
+    }
+    return true;
+}
+
+void CPyxwellView::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    if (!m_doc.IsOpen() || m_panes.Hex().empty())
+        return;
+    const QPoint angle = e->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // Shift pages; otherwise the platform's lines per notch. High-resolution wheels send
+    // parts of a notch, summed here until they make a whole line.
+    const bool pages = (e->modifiers() & Qt::ShiftModifier) != 0;
+    if (pages != m_bWheelPages) {
+        m_bWheelPages = pages;
+        m_nWheelSum = 0;
+    }
+    const int perNotch = pages ? m_panes.Layout().GetLines() : QApplication::wheelScrollLines();
+    m_nWheelSum += static_cast<int64_t>(delta) * perNotch;
+    const int64_t lines = m_nWheelSum / WHEEL_NOTCH;
+    if (lines == 0)
+        return;
+    m_nWheelSum -= lines * WHEEL_NOTCH;
+    // Turning the wheel away from the user goes towards the file's start.
+    const int64_t start = m_panes.ScrolledPageStart(-lines);
+    if (start == m_doc.m_nPageStart)
+        return;
+    if (MovePage(start))
+        m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    // The byte under the mouse is another one now.
+    const QPoint pos = e->position().toPoint();
+    const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());
+    const CEditField* field = m_panes.Field(ref);
+    if (ref.kind == CFieldRef::Kind::Hex && field != nullptr && field->IsWindowEnabled())
+        m_doc.UpdateAllViews(HINT_MOUSE_CELL, const_cast<CEditField*>(field));
 }
 
 void CPyxwellView::inputMethodEvent(QInputMethodEvent* e) {

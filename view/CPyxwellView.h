@@ -70,6 +70,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
     [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -81,6 +82,12 @@ protected:
 private:
     [[nodiscard]] bool ReadAdrHex() const;
     [[nodiscard]] bool HasViewFocus() const;
+    // Moves the document's page to start; a file error is shown after the view shows what
+    // the document holds. False then.
+    bool MovePage(int64_t start);
+    // The arrow keys beyond the focused field: into the neighbouring field or line, the page
+    // following when the caret leaves it.
+    void MoveCaretAcross(int dx, int dy);
     void TypeChar(char32_t c);
     void TypeCode(unsigned int nChar);
     void Beep();
@@ -97,6 +104,9 @@ private:
     bool m_bCaretOn = true;
     CFieldRef m_dragField;
     int m_nDragAnchor = 0;
+    // Wheel turns not yet a whole line, in lines times eighths of a degree.
+    int64_t m_nWheelSum = 0;
+    bool m_bWheelPages = false;
     std::function<void()> m_fnBeep;
     std::function<void()> m_fnFlashPause;
 };

@@ -47,11 +47,13 @@ CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
     const bool shift = (key.nMods & MOD_SHIFT) != 0;
     switch (key.nKey) {
     case KEY_LEFT:
-    case KEY_UP:
         return {EAction::MoveCaret, -1, shift};
     case KEY_RIGHT:
-    case KEY_DOWN:
         return {EAction::MoveCaret, 1, shift};
+    case KEY_UP:
+        return {EAction::MoveLine, -1};
+    case KEY_DOWN:
+        return {EAction::MoveLine, 1};
     case KEY_BACKSPACE:
         return {EAction::TypeCode, 0, false, CHAR_BACKSPACE};
     case KEY_RETURN:

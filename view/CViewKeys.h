@@ -50,8 +50,11 @@ public:
     enum class EAction {
         // Not the view's key: it goes on to the window.
         Pass,
-        // The caret moves by nDelta characters, extending the selection with bExtend.
+        // The caret moves by nDelta characters, extending the selection with bExtend; from
+        // the end of a field on to the next, from its start back to the one before.
         MoveCaret,
+        // The caret goes nDelta lines down (up when negative).
+        MoveLine,
         // The character code nCode is typed.
         TypeCode,
         // The key's text is typed.

@@ -4,6 +4,7 @@
 #include "view/AscHint.h"
 #include "view/CCharset1252.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -264,6 +265,72 @@ CFieldRef CViewPanes::NextTabStop(bool forward) const {
             return ref;
     }
     return {};
+}
+
+bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
+    const CEditField* field = Field(m_focus);
+    const int bpl = m_layout.GetBytesPerLine();
+    if (field == nullptr || !field->IsWindowEnabled() || bpl <= 0 ||
+        (m_focus.kind != CFieldRef::Kind::Hex && m_focus.kind != CFieldRef::Kind::Asc))
+        return false;
+    const int64_t start = m_doc.m_nPageStart;
+    const int64_t length = m_doc.m_nFileLength;
+    const int caret = field->GetCaret();
+    const bool hex = m_focus.kind == CFieldRef::Kind::Hex;
+    // The byte the caret goes to, and for a character field whether it stands behind it.
+    int64_t target = 0;
+    int after = 0;
+    if (hex) {
+        const int64_t byte = start + m_focus.index;
+        target = byte + dx + static_cast<int64_t>(dy) * bpl;
+    } else {
+        const int64_t lineStart = start + static_cast<int64_t>(m_focus.index) * bpl;
+        const int chars = static_cast<int>(field->GetWindowText().size());
+        if (dx > 0) {
+            target = lineStart + chars;
+        } else if (dx < 0) {
+            target = lineStart - 1;
+            after = 1;
+        } else {
+            after = caret >= chars ? 1 : 0;
+            target = lineStart + caret - after + static_cast<int64_t>(dy) * bpl;
+            // Down onto a shorter last line: its end.
+            if (target >= length && dy > 0 && lineStart + bpl < length) {
+                target = length - 1;
+                after = 1;
+            }
+        }
+    }
+    if (target < 0 || target >= length)
+        return false;
+    const int64_t pageBytes = m_layout.GetPageBytes();
+    const int64_t shift = hex && dy == 0 ? 1 : bpl;
+    int64_t newStart = start;
+    if (target < start)
+        newStart = std::max<int64_t>(0, start - shift);
+    else if (target >= start + pageBytes)
+        newStart = start + shift;
+    const auto index = static_cast<int>(target - newStart);
+    move.nPageStart = newStart;
+    if (hex) {
+        move.focus = {CFieldRef::Kind::Hex, index};
+        move.nCaret = dx > 0 ? 0 : dx < 0 ? static_cast<int>(CEditHex::HEX_LIMIT) : caret;
+    } else {
+        move.focus = {CFieldRef::Kind::Asc, index / bpl};
+        move.nCaret = index % bpl + after;
+    }
+    return true;
+}
+
+int64_t CViewPanes::ScrolledPageStart(int64_t lines) const {
+    const int64_t start = m_doc.m_nPageStart;
+    const int64_t distance = lines * m_layout.GetBytesPerLine();
+    if (distance < 0)
+        return std::max<int64_t>(0, start + distance);
+    const int64_t last = m_doc.ResolvePosition(POS_LAST);
+    if (start >= last)
+        return start;
+    return std::min(last, start + distance);
 }
 
 int64_t CViewPanes::GetFilePos(int nCol, int nLine) const {

@@ -63,6 +63,22 @@ public:
     // line: the cells, then the character field), wrapping around; none when there is none.
     [[nodiscard]] CFieldRef NextTabStop(bool forward) const;
 
+    // Where an arrow key takes the caret when it leaves its field or changes the line: dx -1
+    // or 1 from the start or the end of the field, or dy -1 or 1 for the line above or below.
+    // The hex cell keeps the caret's place among its digits; the character field keeps its
+    // column and crosses to the neighbouring line at its ends. A target off the page moves
+    // the page by a line (by a byte for the hex pane's left and right). False when nothing
+    // moves: at the start or the end of the file, or without an enabled focused field.
+    struct SCaretMove {
+        int64_t nPageStart = 0;
+        CFieldRef focus;
+        int nCaret = 0;
+    };
+    [[nodiscard]] bool CaretMoveTarget(int dx, int dy, SCaretMove& move) const;
+    // The page start `lines` lines further on (back when negative), never before the file's
+    // start and never past the page that "Dateiende" shows.
+    [[nodiscard]] int64_t ScrolledPageStart(int64_t lines) const;
+
     [[nodiscard]] int64_t GetFilePos(int nCol, int nLine) const;
     [[nodiscard]] int64_t CellFilePos(const CEditHex& cell) const;
 

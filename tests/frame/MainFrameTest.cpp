@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,59 @@ TEST_F(MainFrameTest, PositionsThatEqualRequestCodesAreBytesOfALargeFile) {
     m_doc.SetMark(POS_PREV, true);
     EXPECT_TRUE(Frame().RunCommand(ID_MARK_NAECHSTE));
     EXPECT_EQ(m_doc.m_nPageStart, POS_PREV);
+    EXPECT_TRUE(m_ui.m_errors.empty());
+}
+
+// The wheel moves the page by lines, Shift+wheel by pages, between the file's start and the
+// page "Dateiende" shows; the bar and the position under the mouse follow.
+TEST_F(MainFrameTest, TheWheelScrollsByLinesWithinTheFile) {
+    constexpr int64_t GIB = int64_t{1} << 30;
+    ShowActive();
+    ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Sparse("large.bin", 5 * GIB)));
+    const int64_t b = View().Panes().Layout().GetBytesPerLine();
+    const int64_t lines = View().Panes().Layout().GetLines();
+    const int64_t perNotch = QApplication::wheelScrollLines();
+    const QPoint over = View().FieldRect({CFieldRef::Kind::Hex, 0}).center();
+    const auto wheel = [&](int angle, Qt::KeyboardModifiers mods = {}) {
+        QWheelEvent event(over, View().mapToGlobal(over), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&View(), &event);
+    };
+    const int64_t last = 5 * GIB - View().GetPageBytes();
+    const int64_t far = 4 * GIB + 7;
+    struct WheelCase {
+        int64_t start;
+        std::vector<int> angles;
+        Qt::KeyboardModifiers mods;
+        int64_t after;
+    };
+    const WheelCase cases[] = {
+        {0, {-120}, {}, perNotch * b},
+        {0, {120}, {}, 0},
+        {perNotch * b, {120, 120}, {}, 0},
+        // A high-resolution wheel: a notch in four parts.
+        {0, {-30, -30, -30, -30}, {}, perNotch * b},
+        {0, {-30, 30}, {}, 0},
+        {far, {-120, 120, 120}, {}, far - perNotch * b},
+        {0, {-120}, Qt::ShiftModifier, lines * b},
+        {far, {120}, Qt::ShiftModifier, far - lines * b},
+        {last - b, {-120}, {}, last},
+        {last, {-120}, {}, last},
+        {last, {120}, {}, last - perNotch * b},
+    };
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " angles " << c.angles.size());
+        TypePosition(QString::number(c.start));
+        ASSERT_EQ(m_doc.m_nPageStart, c.start);
+        for (const int angle : c.angles)
+            wheel(angle, c.mods);
+        EXPECT_EQ(m_doc.m_nPageStart, c.after);
+        EXPECT_EQ(Bar().PositionField()->text(), QString::number(c.after));
+        EXPECT_EQ(Bar().Slider()->value(), Bar().SliderFromPosition(c.after));
+        if (c.after != c.start) {
+            EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), QString::number(c.after));
+        }
+    }
     EXPECT_TRUE(m_ui.m_errors.empty());
 }
 

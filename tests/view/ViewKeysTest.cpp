@@ -38,11 +38,11 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         {V::KEY_INSERT, SHIFT, U"", true, {A::Pass}, false},
         {V::KEY_DELETE, SHIFT, U"", true, {A::Pass}, false},
         {V::KEY_BACKSPACE, ALT, U"", false, {A::Pass}, false},
-        // The caret keys move within the field; Shift extends the selection.
+        // The caret keys move by a character, Shift extending the selection, or by a line.
         {V::KEY_LEFT, 0, U"", false, {A::MoveCaret, -1, false}, true},
-        {V::KEY_UP, 0, U"", false, {A::MoveCaret, -1, false}, true},
+        {V::KEY_UP, 0, U"", false, {A::MoveLine, -1, false}, true},
         {V::KEY_RIGHT, SHIFT, U"", false, {A::MoveCaret, 1, true}, true},
-        {V::KEY_DOWN, 0, U"", false, {A::MoveCaret, 1, false}, true},
+        {V::KEY_DOWN, SHIFT, U"", false, {A::MoveLine, 1, false}, true},
         {V::KEY_LEFT, CTRL, U"", false, {A::MoveCaret, -1, false}, false},
         // Backspace is typed, also with Ctrl; the field refuses it.
         {V::KEY_BACKSPACE, 0, U"\b", false, {A::TypeCode, 0, false, 8}, true},

@@ -254,7 +254,7 @@ TEST_F(ViewTest, TabRunsThroughCellsAndCharacterFieldsAndWraps) {
     EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 1}));
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(Focus(), (CFieldRef{K::Hex, b + 2}));
-    // The arrow keys stay inside the field.
+    // At the end of the file the arrow keys go nowhere.
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
@@ -267,6 +267,86 @@ TEST_F(ViewTest, TabRunsThroughCellsAndCharacterFieldsAndWraps) {
     Caret(start, end);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(end, 2);
+}
+
+TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
+    OpenLines(60, 5);
+    const int b = Bpl();
+    const int n = m_view->Panes().Layout().GetLines();
+    ASSERT_LT(n, 60);
+    const int last = (n - 1) * b;
+    // The page whose last line is the file's short last line.
+    const int64_t end = 60LL * b - static_cast<int64_t>(n - 1) * b;
+    const auto hex = [](int i) { return CFieldRef{K::Hex, i}; };
+    const auto asc = [](int k) { return CFieldRef{K::Asc, k}; };
+    struct ArrowCase {
+        int64_t start;
+        CFieldRef focus;
+        int caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int64_t startAfter;
+        CFieldRef focusAfter;
+        int caretAfter;
+    };
+    const ArrowCase cases[] = {
+        // Inside a cell, then on to the next cell and the next line's first cell.
+        {0, hex(0), 0, Qt::Key_Right, {}, 0, hex(0), 1},
+        {0, hex(0), 2, Qt::Key_Right, {}, 0, hex(1), 0},
+        {0, hex(b - 1), 2, Qt::Key_Right, {}, 0, hex(b), 0},
+        {0, hex(1), 0, Qt::Key_Left, {}, 0, hex(0), 2},
+        {0, hex(b), 0, Qt::Key_Left, {}, 0, hex(b - 1), 2},
+        {0, hex(3), 1, Qt::Key_Down, {}, 0, hex(b + 3), 1},
+        {0, hex(b + 3), 2, Qt::Key_Up, {}, 0, hex(3), 2},
+        // Shift selects inside the cell and never leaves it.
+        {0, hex(0), 2, Qt::Key_Right, Qt::ShiftModifier, 0, hex(0), 2},
+        // Off the page: a line for Up and Down, a byte for Left and Right.
+        {0, hex(last + 3), 1, Qt::Key_Down, {}, b, hex(last + 3), 1},
+        {b, hex(3), 1, Qt::Key_Up, {}, 0, hex(3), 1},
+        {b, hex(0), 0, Qt::Key_Left, {}, b - 1, hex(0), 2},
+        {0, hex(last + b - 1), 2, Qt::Key_Right, {}, 1, hex(last + b - 1), 0},
+        // Not before the start of the file and not past its end.
+        {0, hex(0), 0, Qt::Key_Left, {}, 0, hex(0), 0},
+        {0, hex(3), 1, Qt::Key_Up, {}, 0, hex(3), 1},
+        {end, hex(last + 4), 2, Qt::Key_Right, {}, end, hex(last + 4), 2},
+        {end, hex(last - b + 7), 0, Qt::Key_Down, {}, end, hex(last - b + 7), 0},
+        // A page that starts inside a line goes back to the file's start.
+        {5, hex(b - 2), 0, Qt::Key_Up, {}, 0, hex(3), 0},
+        // The character field: the same character above and below, across the line's ends.
+        {0, asc(2), 3, Qt::Key_Down, {}, 0, asc(3), 3},
+        {0, asc(2), 3, Qt::Key_Up, {}, 0, asc(1), 3},
+        {0, asc(2), 1, Qt::Key_Right, {}, 0, asc(2), 2},
+        {0, asc(2), b, Qt::Key_Right, {}, 0, asc(3), 0},
+        {0, asc(2), 0, Qt::Key_Left, {}, 0, asc(1), b},
+        {0, asc(0), 0, Qt::Key_Left, {}, 0, asc(0), 0},
+        {0, asc(n - 1), b, Qt::Key_Right, {}, b, asc(n - 1), 0},
+        {0, asc(n - 1), 4, Qt::Key_Down, {}, b, asc(n - 1), 4},
+        {b, asc(0), 0, Qt::Key_Left, {}, 0, asc(0), b},
+        // Down onto the short last line ends at its end; past it nothing moves.
+        {end, asc(n - 2), 7, Qt::Key_Down, {}, end, asc(n - 1), 5},
+        {end, asc(n - 1), 5, Qt::Key_Right, {}, end, asc(n - 1), 5},
+        {end, asc(n - 1), 2, Qt::Key_Down, {}, end, asc(n - 1), 2},
+    };
+    for (const ArrowCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " field " << c.focus.index
+                                        << " caret " << c.caret << " key " << c.key);
+        ASSERT_TRUE(m_doc.MoveToPosition(c.start, true));
+        m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+        Click(c.focus, c.caret);
+        ASSERT_EQ(Focus(), c.focus);
+        ASSERT_EQ(CaretPos(), c.caret);
+        Key(c.key, c.mods);
+        EXPECT_EQ(m_doc.m_nPageStart, c.startAfter);
+        EXPECT_EQ(Focus(), c.focusAfter);
+        EXPECT_EQ(CaretPos(), c.caretAfter);
+        if (c.focusAfter.kind == K::Hex) {
+            // The cell shows its byte of the moved page.
+            EXPECT_EQ(Text(c.focusAfter),
+                      CViewPanes::AddressText((c.startAfter + c.focusAfter.index) % 256, true, 2));
+        }
+    }
+    EXPECT_EQ(m_beeps, 0);
+    EXPECT_TRUE(m_doc.m_arChanges.empty());
 }
 
 TEST_F(ViewTest, ThePositionFlashAlternatesCharacterAndCellTenTimes) {
