@@ -2,6 +2,7 @@
 
 #include "app/CPyxwellApp.h"
 #include "app/CUtil.h"
+#include "doc/Hints.h"
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
 #include "doc/IDocView.h"
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,38 @@ const char* const TEXT_OPEN_ERROR = "Open-Fehler";
 const char* const TEXT_SAVE_MODIFIED =
     "Die Daten wurden geändert.\nSollen die geänderten Daten in eine neue Datei abgespeichert "
     "werden?\n";
+const char* const TEXT_FILE_REPLACED =
+    "Die Datei %1 wurde umbenannt, ersetzt oder gelöscht.\nAngezeigt und gespeichert wird "
+    "weiter die geöffnete Datei.";
+const char* const TEXT_LENGTH_CHANGED =
+    "Die Datei %1 wurde verändert.\nIhre Länge ist jetzt %2 Byte (zuvor %3 Byte).";
+const char* const TEXT_CHANGES_BEYOND_END =
+    "Änderungen hinter dem neuen Dateiende können nicht gespeichert werden.";
+const char* const TEXT_COPY_REFUSED =
+    "Die Kopie wurde nicht geschrieben, denn die Änderungen hinter dem Dateiende gingen dabei "
+    "verloren.\nDie Änderungen bleiben erhalten.";
+const char* const TEXT_CHANGED_DURING_COPY =
+    "Die Datei %1 wurde während des Speicherns verändert.\nDie Kopie wurde nicht geschrieben; "
+    "die Änderungen bleiben erhalten.";
+
+// The text with %1, %2, … replaced by the arguments in order.
+std::string Format(std::string text, std::initializer_list<std::string> args) {
+    int n = 1;
+    for (const std::string& arg : args) {
+        const std::string mark = "%" + std::to_string(n++);
+        const auto at = text.find(mark);
+        if (at != std::string::npos)
+            text.replace(at, mark.size(), arg);
+    }
+    return text;
+}
+
+// Two texts of a message box as one, a line apart; an empty one is left out.
+std::string Lines(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty())
+        return first + second;
+    return first + "\n" + second;
+}
 
 // Copies the first `length` bytes of the data file to the output: in the kernel while it
 // can, through a buffer once it cannot (block devices, some file systems). Answers how many
@@ -181,19 +215,32 @@ bool CPyxwellDoc::CanMove(int64_t request) const {
 }
 
 bool CPyxwellDoc::MoveTo(int64_t request, bool bUpdateBar) {
-    return MoveToPosition(ResolvePosition(request), bUpdateBar);
+    return LoadPage(request, true, bUpdateBar);
 }
 
 bool CPyxwellDoc::MoveToPosition(int64_t pos, bool bUpdateBar) {
+    return LoadPage(pos, false, bUpdateBar);
+}
+
+bool CPyxwellDoc::LoadPage(int64_t where, bool bRequest, bool bUpdateBar) {
     if (!IsOpen()) {
         if (bUpdateBar && m_pFrame != nullptr)
             m_pFrame->EnableSlider(false);
         return false;
     }
+    int64_t pos = bRequest ? ResolvePosition(where) : where;
+    if (ViewPageBytes() == m_nPageBytes && pos == m_nPageStart)
+        return true;
+    const std::string notice = NoticeFileChange();
+    if (!notice.empty()) {
+        if (m_pUi != nullptr)
+            m_pUi->ShowMessageLater(notice);
+        // "Dateiende" and the steps go by the new length and the view's new page.
+        if (bRequest)
+            pos = ResolvePosition(where);
+    }
     const uint32_t n = ViewPageBytes();
     int64_t target = pos;
-    if (n == m_nPageBytes && target == m_nPageStart)
-        return true;
     if (m_nFileLength != 0 && target == m_nFileLength)
         --target;
     m_nPageStart = m_file.Seek(target);
@@ -226,8 +273,8 @@ void CPyxwellDoc::PreparePage() {
         m_abPage[i] = static_cast<unsigned char>(it->second & 0xFF);
         m_abFlags[i] |= FLAG_CHANGED;
     }
-    for (auto it = MarksLowerBound(m_arMarks, m_nPageStart);
-         it != m_arMarks.end() && *it < end; ++it)
+    for (auto it = MarksLowerBound(m_arMarks, m_nPageStart); it != m_arMarks.end() && *it < end;
+         ++it)
         m_abFlags[static_cast<size_t>(*it - m_nPageStart)] |= FLAG_MARKED;
 }
 
@@ -242,8 +289,54 @@ void CPyxwellDoc::SetByte(int64_t pos, int value) {
     }
 }
 
+std::string CPyxwellDoc::NoticeFileChange() {
+    if (!IsOpen())
+        return {};
+    std::string notice;
+    if (!m_bReplacedNoticed && !m_file.IsSameFile(m_file.Path())) {
+        m_bReplacedNoticed = true;
+        notice = Format(TEXT_FILE_REPLACED, {m_file.Path()});
+    }
+    const int64_t length = m_file.CurrentLength();
+    if (length == m_nFileLength)
+        return notice;
+    notice = Lines(notice, Format(TEXT_LENGTH_CHANGED, {m_file.Path(), std::to_string(length),
+                                                        std::to_string(m_nFileLength)}));
+    m_nFileLength = length;
+    if (HasChangesFrom(length))
+        notice = Lines(notice, TEXT_CHANGES_BEYOND_END);
+    if (m_pFrame != nullptr) {
+        m_pFrame->SetRange(0, m_nFileLength);
+        m_pFrame->SetPosition(m_nPageStart);
+        m_pFrame->ShowLength(m_nFileLength);
+    }
+    // The address column is as wide as the length needs.
+    UpdateAllViews(HINT_OPTIONS_CHANGED);
+    return notice;
+}
+
+bool CPyxwellDoc::HasChangesFrom(int64_t pos) const {
+    return m_arChanges.lower_bound(pos) != m_arChanges.end();
+}
+
+void CPyxwellDoc::Tell(const std::string& text) {
+    if (m_pUi != nullptr && !text.empty())
+        m_pUi->ShowMessage(text);
+}
+
+bool CPyxwellDoc::CheckBeforeCopy() {
+    const std::string notice = NoticeFileChange();
+    if (HasChangesFrom(m_nFileLength)) {
+        Tell(Lines(notice, TEXT_COPY_REFUSED));
+        return false;
+    }
+    Tell(notice);
+    return true;
+}
+
 bool CPyxwellDoc::OpenFile(const std::string& path) {
     m_file.Close();
+    m_bReplacedNoticed = false;
     m_nPageBytes = 0;
     m_nExtraBytes = 0;
     m_nFileLength = 0;
@@ -297,13 +390,17 @@ void CPyxwellDoc::DeleteContents() {
     }
 }
 
-void CPyxwellDoc::WriteCopy(const std::string& path) {
+CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path) {
     CAtomicFile out(path, &m_file);
     // The whole file is copied in as few large steps as the kernel allows, then the changed
     // bytes are written over their places in the copy, adjacent ones at once. The shown page
     // and the data file's offset are not touched, so there is no page to restore, whether the
     // copy succeeds or fails.
-    const int64_t length = CopyData(m_file, m_nFileLength, out);
+    const int64_t length = m_nFileLength;
+    // A file that changed its length while it was copied gives no copy that is sure to hold
+    // what the user saw; the temporary file is dropped with `out`.
+    if (CopyData(m_file, length, out) != length || m_file.CurrentLength() != length)
+        return CopyResult::FileChanged;
     std::vector<unsigned char> run;
     auto it = m_arChanges.lower_bound(0);
     while (it != m_arChanges.end() && it->first < length) {
@@ -315,16 +412,26 @@ void CPyxwellDoc::WriteCopy(const std::string& path) {
         out.WriteAt(run.data(), run.size(), start);
     }
     out.Commit();
+    return CopyResult::Done;
 }
 
 bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
-    WriteCopy(path);
+    if (!CheckBeforeCopy())
+        return false;
+    if (WriteCopy(path) == CopyResult::FileChanged) {
+        Tell(Lines(NoticeFileChange(), Format(TEXT_CHANGED_DURING_COPY, {m_file.Path()})));
+        return false;
+    }
     SetModifiedFlag(false);
     return true;
 }
 
 bool CPyxwellDoc::OnFileSaveAs() {
     if (m_pUi == nullptr)
+        return false;
+    // Told before the dialog, so that the user does not choose a file for a copy that cannot
+    // be written.
+    if (!CheckBeforeCopy())
         return false;
     std::string chosen;
     if (!m_pUi->AskSaveAsPath(m_strPathName, chosen))

@@ -89,7 +89,9 @@ public:
     bool OnOpenDocument(const std::string& path);
     void DeleteContents();
     // Writes a complete copy with every change applied; throws CFileError on failure, with
-    // the target untouched and the shown page unchanged.
+    // the target untouched and the shown page unchanged. Answers false, with the user told
+    // and the target untouched, when the data file changed so that the copy could not hold
+    // every change.
     bool OnSaveDocument(const std::string& path);
     // "Speichern unter": the save dialog, then the copy. File errors are reported through
     // the dialogs interface and answer false.
@@ -130,7 +132,20 @@ private:
     [[nodiscard]] uint32_t ViewPageBytes() const;
     void ShowMarkCount();
     void SetMarkFlag(int64_t pos);
-    void WriteCopy(const std::string& path);
+    // MoveTo (a request) and MoveToPosition (a byte of the file).
+    bool LoadPage(int64_t where, bool bRequest, bool bUpdateBar);
+    enum class CopyResult { Done, FileChanged };
+    CopyResult WriteCopy(const std::string& path);
+    // Compares the data file with what the document took it to be. A new length is taken
+    // for paging, the bars, the view and the copy; a file that its name no longer leads to
+    // (renamed, replaced, deleted) is shown and copied on as it is held. Answers what the
+    // user is to be told, once per change; empty when nothing changed.
+    std::string NoticeFileChange();
+    [[nodiscard]] bool HasChangesFrom(int64_t pos) const;
+    // Takes in a change of the data file before a copy. False, with the user told, when the
+    // copy could not hold every change.
+    bool CheckBeforeCopy();
+    void Tell(const std::string& text);
     // Writes every mark to a marks file; throws CFileError with the earlier file intact.
     void WriteMarksFile(const std::string& path);
 
@@ -139,5 +154,7 @@ private:
     CPyxwellApp* m_pApp = nullptr;
     std::vector<IDocView*> m_views;
     bool m_bModified = false;
+    // The data file's name no longer leads to it, and the user was told.
+    bool m_bReplacedNoticed = false;
     std::string m_strPathName;
 };

@@ -12,6 +12,9 @@ public:
     virtual ~IDocUi() = default;
     // A message box with the text, an OK button and the program's title as caption.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The same box, shown once the event being handled is over: for what the document notices
+    // while it loads a page, where a modal box would run a nested event loop.
+    virtual void ShowMessageLater(const std::string& text) { ShowMessage(text); }
     // A question with Yes, No and Cancel.
     virtual Answer AskYesNoCancel(const std::string& text) = 0;
     // The "Speichern unter" dialog: asks before an existing file is replaced. False when

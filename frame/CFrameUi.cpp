@@ -2,9 +2,11 @@
 
 #include "platform/CFileError.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QStringList>
 
@@ -16,18 +18,26 @@ const QString FILTER_MARKS = QStringLiteral("Markierungsdatei (*.mrk)");
 
 } // namespace
 
-void CFrameUi::Warn(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, TITLE, text, QMessageBox::NoButton, m_pParent);
+void CFrameUi::Warn(QWidget* pParent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, TITLE, text, QMessageBox::NoButton, pParent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 void CFrameUi::ShowMessage(const std::string& text) {
-    Warn(QString::fromStdString(text));
+    Warn(m_pParent, QString::fromStdString(text));
+}
+
+void CFrameUi::ShowMessageLater(const std::string& text) {
+    // Nothing of this object is used later: it may be gone by then.
+    QMetaObject::invokeMethod(
+        qApp,
+        [parent = m_pParent, message = QString::fromStdString(text)] { Warn(parent, message); },
+        Qt::QueuedConnection);
 }
 
 void CFrameUi::ReportFileError(const CFileError& error) {
-    Warn(QString::fromStdString(error.Text()));
+    Warn(m_pParent, QString::fromStdString(error.Text()));
 }
 
 IDocUi::Answer CFrameUi::AskYesNoCancel(const std::string& text) {

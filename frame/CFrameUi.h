@@ -16,6 +16,7 @@ public:
     void SetParentWindow(QWidget* pParent) { m_pParent = pParent; }
 
     void ShowMessage(const std::string& text) override;
+    void ShowMessageLater(const std::string& text) override;
     Answer AskYesNoCancel(const std::string& text) override;
     bool AskSaveAsPath(const std::string& proposed, std::string& chosen) override;
     bool AskMarksPath(bool save, const std::string& proposed, std::string& chosen) override;
@@ -23,7 +24,7 @@ public:
     bool AskOpenPath(std::string& chosen) override;
 
 private:
-    void Warn(const QString& text);
+    static void Warn(QWidget* pParent, const QString& text);
     bool AskFile(bool save, bool mustExist, const QString& filters, const QString& suffix,
                  const std::string& proposed, std::string& chosen);
 

@@ -124,6 +124,13 @@ size_t CPosixFile::ReadAt(void* buffer, size_t n, int64_t pos) const {
         });
 }
 
+int64_t CPosixFile::CurrentLength() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return m_length;
+    return st.st_size;
+}
+
 bool CPosixFile::IsSameFile(const std::string& path) const {
     if (m_fd < 0)
         return false;

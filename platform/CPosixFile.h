@@ -25,6 +25,9 @@ public:
     [[nodiscard]] const std::string& Path() const { return m_path; }
     // Length as taken at open: the size of a regular file, the end of a block device.
     [[nodiscard]] int64_t Length() const { return m_length; }
+    // Length at this moment: a regular file may have grown or shrunk since it was opened; a
+    // block device keeps the length taken at open.
+    [[nodiscard]] int64_t CurrentLength() const;
 
     // Moves to `pos` from the start and answers the new position. A negative position
     // fails with badSeek.

@@ -576,6 +576,148 @@ TEST_F(DocumentTest, CopyFailingPartWayKeepsTheOldTarget) {
     EXPECT_TRUE(ReadAll(target) == expected);
 }
 
+// --- The data file changed by others --------------------------------------------------------
+
+std::string LengthNotice(const std::string& path, int64_t now, int64_t before) {
+    return "Die Datei " + path + " wurde verändert.\nIhre Länge ist jetzt " + std::to_string(now) +
+           " Byte (zuvor " + std::to_string(before) + " Byte).";
+}
+const std::string CHANGES_LOST =
+    "Änderungen hinter dem neuen Dateiende können nicht gespeichert werden.";
+const std::string COPY_REFUSED = "Die Kopie wurde nicht geschrieben, denn die Änderungen hinter "
+                                 "dem Dateiende gingen dabei verloren.\nDie Änderungen bleiben "
+                                 "erhalten.";
+
+// Bytes appended after the open are paged to, counted and copied; the user is told once.
+TEST_F(DocumentTest, GrownFileIsTakenInOnce) {
+    const auto original = Pattern(1000);
+    const std::string data = dir.Write("data", original);
+    Open(data);
+    doc.SetByte(10, 0xAB);
+    const std::vector<unsigned char> appended(500, 0x5A);
+    {
+        const int fd = ::open(data.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_EQ(::write(fd, appended.data(), appended.size()), 500);
+        ::close(fd);
+    }
+    ASSERT_TRUE(doc.MoveTo(POS_NEXT, true));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{LengthNotice(data, 1500, 1000)});
+    EXPECT_EQ(frame.shownLength, 1500);
+    EXPECT_EQ(frame.rangeLength, 1500);
+    ASSERT_TRUE(doc.MoveTo(POS_LAST, true));
+    EXPECT_EQ(doc.m_nPageStart, 1500 - 256);
+    EXPECT_EQ(doc.m_nPageBytes, 256u);
+    EXPECT_FALSE(doc.CanMove(POS_NEXT));
+
+    ui.savePath = dir.File("copy");
+    EXPECT_TRUE(doc.OnFileSaveAs());
+    auto expected = original;
+    expected[10] = 0xAB;
+    expected.insert(expected.end(), appended.begin(), appended.end());
+    EXPECT_TRUE(ReadAll(ui.savePath) == expected);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// A file cut short: paging and the bars take the new length; a copy that would lose changes
+// beyond the new end is not written and the changes stay; one that loses none is written.
+TEST_F(DocumentTest, ShrunkFileNeverLosesAChangeSilently) {
+    struct Case {
+        const char* name;
+        bool pageFirst; // a page is read before the copy is asked for
+        std::vector<int64_t> changes;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"change beyond the end, noticed at a page", true, {10, 150000}, false},
+        {"change beyond the end, noticed at the copy", false, {10, 150000}, false},
+        {"changes inside the new length", true, {10, 99999}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.proposedNames.clear();
+        const auto original = Pattern(200000);
+        const std::string data = dir.Write(Fresh("data"), original);
+        const std::string earlier = "earlier copy";
+        const std::string target = dir.Write("copy", earlier);
+        Open(data);
+        for (const int64_t pos : c.changes) {
+            ASSERT_TRUE(doc.MoveTo(pos, false));
+            doc.SetByte(pos, 0);
+        }
+        ASSERT_EQ(::truncate(data.c_str(), 100000), 0);
+        const bool lost = !c.copied;
+        std::string notice = LengthNotice(data, 100000, 200000);
+        if (lost)
+            notice += "\n" + CHANGES_LOST;
+        if (c.pageFirst) {
+            ASSERT_TRUE(doc.MoveTo(POS_LAST, true));
+            EXPECT_EQ(doc.m_nPageStart, 100000 - 256);
+            EXPECT_FALSE(doc.CanMove(POS_NEXT));
+            EXPECT_EQ(frame.shownLength, 100000);
+            EXPECT_EQ(frame.rangeLength, 100000);
+            ASSERT_TRUE(doc.MoveTo(POS_FIRST, true));
+            EXPECT_EQ(ui.messages, std::vector<std::string>{notice});
+            ui.messages.clear();
+            notice.clear();
+        }
+
+        ui.savePath = target;
+        EXPECT_EQ(doc.OnFileSaveAs(), c.copied);
+        EXPECT_TRUE(doc.HasChanges());
+        EXPECT_EQ(doc.IsModified(), lost);
+        if (lost) {
+            // Refused before the dialog, and also when the dialog is passed by.
+            EXPECT_TRUE(ui.proposedNames.empty());
+            EXPECT_EQ(ui.messages,
+                      std::vector<std::string>{notice.empty() ? COPY_REFUSED
+                                                              : notice + "\n" + COPY_REFUSED});
+            EXPECT_FALSE(doc.OnSaveDocument(target));
+            EXPECT_EQ(ReadAll(target), std::vector<unsigned char>(earlier.begin(), earlier.end()));
+        } else {
+            EXPECT_TRUE(ui.messages.empty());
+            auto expected = std::vector<unsigned char>(original.begin(), original.begin() + 100000);
+            for (const int64_t pos : c.changes)
+                expected[static_cast<size_t>(pos)] = 0;
+            EXPECT_TRUE(ReadAll(target) == expected);
+        }
+        doc.DeleteContents();
+        doc.SetModifiedFlag(false);
+    }
+}
+
+// The name leads elsewhere (renamed over, deleted): the document keeps showing and copying the
+// file it holds, and says so once.
+TEST_F(DocumentTest, ReplacedFileIsShownOnAsHeld) {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "replaced");
+        ui.messages.clear();
+        const auto original = Pattern(1000);
+        const std::string data = dir.Write(Fresh("data"), original);
+        Open(data);
+        doc.SetByte(5, 0);
+        if (deleted)
+            ASSERT_EQ(::unlink(data.c_str()), 0);
+        else
+            ASSERT_EQ(::rename(dir.Write("other", "new").c_str(), data.c_str()), 0);
+        ASSERT_TRUE(doc.MoveTo(300, true));
+        ASSERT_TRUE(doc.MoveTo(POS_FIRST, true));
+        EXPECT_EQ(ui.messages,
+                  std::vector<std::string>{"Die Datei " + data +
+                                           " wurde umbenannt, ersetzt oder gelöscht.\nAngezeigt "
+                                           "und gespeichert wird weiter die geöffnete Datei."});
+        EXPECT_EQ(doc.m_abPage[1], original[1]);
+        EXPECT_EQ(frame.shownLength, 1000);
+        ASSERT_TRUE(doc.OnSaveDocument(dir.File("copy")));
+        auto expected = original;
+        expected[5] = 0;
+        EXPECT_TRUE(ReadAll(dir.File("copy")) == expected);
+        EXPECT_EQ(ui.messages.size(), 1u);
+        doc.DeleteContents();
+    }
+}
+
 // --- Opening -------------------------------------------------------------------------------
 
 TEST_F(DocumentTest, OpenShowsTheFile) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,28 @@ TEST(FrameUi, MessagesAndFileErrorsShowTheirText) {
     });
     ui.ReportFileError(CFileError(FileCause::badSeek, "/daten/x.bin"));
     EXPECT_EQ(text.toStdString(), CFileError(FileCause::badSeek, "/daten/x.bin").Text());
+}
+
+// A message noticed during a page load waits until the event is over, and it needs nothing of
+// the object that posted it.
+TEST(FrameUi, LaterMessageShowsOnceTheEventIsOver) {
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            Button(box, QStringLiteral("OK"))->click();
+        }
+    });
+    {
+        CFrameUi ui;
+        ui.ShowMessageLater("Die Datei /daten/x.bin wurde verändert.");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    poll.start(10);
+    for (int i = 0; i < 300 && text.isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(text, QStringLiteral("Die Datei /daten/x.bin wurde verändert."));
 }
 
 TEST(FrameUi, FileDialogsOfferEveryFileAndProposeTheName) {

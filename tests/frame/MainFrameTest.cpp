@@ -34,6 +34,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <set>
 
 namespace {
@@ -620,6 +621,32 @@ TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
 }
 
 // Every number is shown whole, however many digits it has; short ones keep the panes' widths.
+// A file that grew past a digit of its length while shown: the next page load takes the new
+// length into the bars and the address column, tells the user once, and a resize afterwards
+// loads the page as before.
+TEST_F(MainFrameTest, GrownFileIsTakenInAtTheNextPage) {
+    ShowActive();
+    const std::string path = Open("data", 4000);
+    EXPECT_EQ(View().Panes().Layout().GetAdrDigitsDec(), 4);
+    ASSERT_EQ(::truncate(path.c_str(), 40000), 0);
+    ASSERT_TRUE(Frame().RunCommand(ID_DATEIENDE));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].find("40000 Byte (zuvor 4000 Byte)"), std::string::npos);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("40000"));
+    EXPECT_EQ(View().Panes().Layout().GetAdrDigitsDec(), 5);
+    EXPECT_EQ(m_doc.m_nPageStart, 40000 - View().GetPageBytes());
+    EXPECT_EQ(m_doc.m_nPageBytes, View().GetPageBytes());
+    EXPECT_FALSE(Enabled(ID_NAECHSTE_SEITE));
+
+    ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
+    Frame().resize(Frame().width() - 40, Frame().height() - 40);
+    QApplication::processEvents();
+    EXPECT_EQ(m_ui.m_messages.size(), 2u);
+    EXPECT_EQ(View().Panes().Layout().GetAdrDigitsDec(), 6);
+    EXPECT_EQ(m_doc.m_nPageBytes, View().GetPageBytes());
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("100000"));
+}
+
 TEST_F(MainFrameTest, StatusPanesFitTheirLongestNumbers) {
     CPyxwellApp& app = AfxGetPyxApp();
     struct Row {
