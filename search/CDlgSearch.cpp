@@ -407,6 +407,7 @@ void CDlgSearch::OnSuchen() {
     // The walk lets the window take input; what that input may change must not reach it.
     const std::string dirs = Bytes(m_strDirs);
     const bool subdirs = m_bSubdirs;
+    m_bOneWalk = !ExtractField(dirs, 2, FIELD_SEPARATOR, field);
     m_bWalking = true;
     m_bWalkCancel = false;
     m_bCloseAfterWalk = false;
@@ -442,7 +443,17 @@ void CDlgSearch::AddHit(const FoundFile& entry) {
     hit.directory = entry.directory;
     hit.size = entry.size;
     SetHitModified(hit, entry.modified);
-    const SearchHit* added = m_hits.Add(std::move(hit));
+    // The walk reports a file once per pattern it matches, one report after the other; a walk
+    // of a single directory meets no file twice otherwise.
+    if (m_bOneWalk) {
+        if (!m_hits.Empty()) {
+            const SearchHit& last = m_hits.At(m_hits.Size() - 1);
+            if (last.name == hit.name && last.directory == hit.directory)
+                return;
+        }
+    }
+    const SearchHit* added =
+        m_bOneWalk ? m_hits.AddNew(std::move(hit)) : m_hits.Add(std::move(hit));
     if (added == nullptr)
         return;
     m_bCounterDue = true;

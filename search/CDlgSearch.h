@@ -172,6 +172,8 @@ private:
 
     // The walk.
     bool m_bWalking = false;
+    // The directory text names one directory: the walk meets every path once.
+    bool m_bOneWalk = false;
     bool m_bWalkCancel = false;
     bool m_bCloseAfterWalk = false;
     bool m_bCounterDue = false;

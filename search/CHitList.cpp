@@ -3,25 +3,13 @@
 #include "search/CompareHits.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace {
 
-constexpr uint64_t FNV_OFFSET = 14695981039346656037ULL;
-constexpr uint64_t FNV_PRIME = 1099511628211ULL;
-
-uint64_t HashFolded(uint64_t h, const std::string& text) {
-    for (const char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        h = (h ^ c) * FNV_PRIME;
-    }
-    return h;
-}
-
-bool EqualFolded(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CompareNoCase(a, b) == 0;
-}
+// Mixes the hash of a directory with that of a name.
+constexpr uint64_t HASH_MULTIPLIER = 0x9E3779B97F4A7C15ULL;
 
 } // namespace
 
@@ -30,15 +18,22 @@ CHitList::CHitList() = default;
 CHitList::~CHitList() = default;
 
 size_t CHitList::KeyHash::operator()(const SearchHit* hit) const {
-    // The directory ends in "/", which no name holds, so the two parts cannot run together.
-    return static_cast<size_t>(HashFolded(HashFolded(FNV_OFFSET, hit->directory), hit->name));
+    const std::hash<std::string_view> hash;
+    return static_cast<size_t>((static_cast<uint64_t>(hash(hit->directory)) * HASH_MULTIPLIER) ^
+                               hash(hit->name));
 }
 
 bool CHitList::KeyEqual::operator()(const SearchHit* a, const SearchHit* b) const {
-    return EqualFolded(a->name, b->name) && EqualFolded(a->directory, b->directory);
+    return a->name == b->name && a->directory == b->directory;
+}
+
+void CHitList::KeyAll() {
+    for (; m_nKeyed < m_rows.size(); ++m_nKeyed)
+        m_keys.insert(m_rows[m_nKeyed].get());
 }
 
 SearchHit* CHitList::Add(SearchHit hit) {
+    KeyAll();
     auto row = std::make_unique<SearchHit>(std::move(hit));
     if (!m_keys.insert(row.get()).second)
         return nullptr;
@@ -48,6 +43,12 @@ SearchHit* CHitList::Add(SearchHit hit) {
         m_keys.erase(row.get());
         throw;
     }
+    m_nKeyed = m_rows.size();
+    return m_rows.back().get();
+}
+
+SearchHit* CHitList::AddNew(SearchHit hit) {
+    m_rows.push_back(std::make_unique<SearchHit>(std::move(hit)));
     return m_rows.back().get();
 }
 
@@ -56,10 +57,13 @@ void CHitList::RemoveRange(size_t first, size_t last,
     if (first > last || last >= m_rows.size())
         return;
     for (size_t i = first; i <= last; ++i) {
-        m_keys.erase(m_rows[i].get());
+        if (i < m_nKeyed)
+            m_keys.erase(m_rows[i].get());
         if (pKeep != nullptr)
             pKeep->push_back(std::move(m_rows[i]));
     }
+    if (first < m_nKeyed)
+        m_nKeyed -= std::min(m_nKeyed, last + 1) - first;
     m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(first),
                  m_rows.begin() + static_cast<ptrdiff_t>(last) + 1);
 }
@@ -67,9 +71,11 @@ void CHitList::RemoveRange(size_t first, size_t last,
 void CHitList::Clear() {
     m_keys.clear();
     m_rows.clear();
+    m_nKeyed = 0;
 }
 
 std::vector<uint32_t> CHitList::Sort(int32_t param) {
+    KeyAll();
     // The keys sit side by side with the start of each row's field, so that most comparisons
     // of a million rows decide without reaching the records themselves.
     struct Key {

@@ -8,9 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-// The rows of the result list: each row owns its record. A file (name and directory, ASCII
-// letters folded) is listed once however often the walk reports it; the check is a hash
-// lookup, so listing n files costs about n steps, not n squared.
+// The rows of the result list: each row owns its record. A file (name and directory) is listed
+// once however often the walk reports it. Names are compared byte for byte, as the file
+// system does: names that differ in case only are two files. The check is a hash lookup, so
+// listing n files costs about n steps, not n squared.
 class CHitList {
 public:
     CHitList();
@@ -20,6 +21,9 @@ public:
 
     // Appends the hit as the last row; nullptr (and nothing added) when the file is listed.
     SearchHit* Add(SearchHit hit);
+    // Appends a hit that the caller knows is not listed, without the lookup: a walk of one
+    // directory meets every path once. Later calls of Add still find it.
+    SearchHit* AddNew(SearchHit hit);
     [[nodiscard]] size_t Size() const { return m_rows.size(); }
     [[nodiscard]] bool Empty() const { return m_rows.empty(); }
     [[nodiscard]] SearchHit& At(size_t row) { return *m_rows[row]; }
@@ -45,6 +49,12 @@ private:
         bool operator()(const SearchHit* a, const SearchHit* b) const;
     };
 
+    // Makes every row findable in m_keys.
+    void KeyAll();
+
     std::vector<std::unique_ptr<SearchHit>> m_rows;
+    // The keys of the rows before m_nKeyed; rows added by AddNew after them are keyed when Add
+    // or Sort needs them.
     std::unordered_set<const SearchHit*, KeyHash, KeyEqual> m_keys;
+    size_t m_nKeyed = 0;
 };

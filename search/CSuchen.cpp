@@ -92,16 +92,43 @@ bool IsPseudoFileSystem(int fd, DevTmpfsDevices& devtmpfs) {
     return false;
 }
 
+bool IsDots(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 // One directory's entries, read whole and closed at once, so that a deep tree costs memory
-// rather than open descriptors.
+// rather than open descriptors. Names are kept only of what the walk goes on with:
+// subdirectories, and the regular files that match a pattern, with the size and time they were
+// found with (taken relative to the open directory, which spares the kernel the lookup of the
+// whole path). Every other entry stays as a place, since the owner is asked before each.
 struct Listing {
+    enum Kind : uint8_t { Skipped, Directory, File };
+    struct Entry {
+        uint32_t name = 0; // offset in names
+        Kind kind = Skipped;
+        uint32_t reports = 0; // of a file
+        int64_t size = 0;
+        time_t modified = 0;
+    };
     std::string dir;   // absolute, ending in "/"
     std::string names; // the entries' names, each ended by a NUL
-    std::vector<std::pair<uint32_t, unsigned char>> entries; // offset in names, d_type
+    std::vector<Entry> entries;
     size_t next = 0;
 };
 
-bool ReadListing(Listing& listing, bool bFollowLink, DevTmpfsDevices& devtmpfs) {
+// How often a file name is reported: once per matching pattern, once when there are none.
+uint32_t Reports(const char* name, const std::vector<std::string>& patterns) {
+    if (patterns.empty())
+        return 1;
+    uint32_t n = 0;
+    for (const std::string& pattern : patterns)
+        if (CSuchen::MatchName(name, pattern))
+            ++n;
+    return n;
+}
+
+bool ReadListing(Listing& listing, bool bFollowLink, bool bSubdirs,
+                 const std::vector<std::string>& patterns, DevTmpfsDevices& devtmpfs) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW);
     const int fd = ::open(listing.dir.c_str(), flags);
     if (fd < 0)
@@ -116,8 +143,38 @@ bool ReadListing(Listing& listing, bool bFollowLink, DevTmpfsDevices& devtmpfs) 
         return false;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        listing.entries.emplace_back(static_cast<uint32_t>(listing.names.size()), entry->d_type);
-        listing.names.append(entry->d_name);
+        const char* name = entry->d_name;
+        Listing::Entry& kept = listing.entries.emplace_back();
+        if (IsDots(name))
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat st {};
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            if (!bSubdirs)
+                continue;
+            kept.kind = Listing::Directory;
+        } else if (type == DT_REG || type == DT_LNK) {
+            kept.reports = Reports(name, patterns);
+            // A link counts as what it points to: reported as a regular file, never followed
+            // as a directory.
+            if (kept.reports == 0 || ::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            kept.kind = Listing::File;
+            kept.size = st.st_size;
+            kept.modified = st.st_mtim.tv_sec;
+        } else {
+            continue;
+        }
+        kept.name = static_cast<uint32_t>(listing.names.size());
+        listing.names.append(name);
         listing.names.push_back('\0');
     }
     ::closedir(dir);
@@ -155,23 +212,6 @@ std::string AbsoluteDirectory(const std::string& strDir) {
         at = end + 1;
     }
     return clean;
-}
-
-bool IsDots(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-unsigned char TypeOf(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return DT_UNKNOWN;
-    if (S_ISDIR(st.st_mode))
-        return DT_DIR;
-    if (S_ISREG(st.st_mode))
-        return DT_REG;
-    if (S_ISLNK(st.st_mode))
-        return DT_LNK;
-    return DT_UNKNOWN;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -231,52 +271,35 @@ void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pO
     // An explicit stack instead of recursion: a deep tree must not exhaust the call stack.
     std::vector<Listing> stack(1);
     stack.back().dir = AbsoluteDirectory(strDir);
-    if (stack.back().dir.empty() || !ReadListing(stack.back(), true, devtmpfs))
+    if (stack.back().dir.empty() ||
+        !ReadListing(stack.back(), true, bSubdirs, m_patterns, devtmpfs))
         return;
-    std::string path;
+    // One report object for the whole walk: its texts keep their room from file to file.
+    FoundFile found;
     while (!stack.empty()) {
         Listing& listing = stack.back();
         if (listing.next == listing.entries.size() || IsCancelled(pOwner)) {
             stack.pop_back();
             continue;
         }
-        const auto [offset, listedType] = listing.entries[listing.next++];
-        const char* name = listing.names.c_str() + offset;
-        if (IsDots(name))
+        const Listing::Entry entry = listing.entries[listing.next++];
+        if (entry.kind == Listing::Skipped)
             continue;
-        path.assign(listing.dir).append(name);
-        const unsigned char type = listedType == DT_UNKNOWN ? TypeOf(path) : listedType;
-        if (type == DT_DIR) {
-            if (!bSubdirs)
-                continue;
+        const char* name = listing.names.c_str() + entry.name;
+        if (entry.kind == Listing::Directory) {
             Listing sub;
-            sub.dir = path + '/';
-            if (ReadListing(sub, false, devtmpfs))
+            sub.dir.reserve(listing.dir.size() + std::strlen(name) + 1);
+            sub.dir.append(listing.dir).append(name).push_back('/');
+            if (ReadListing(sub, false, bSubdirs, m_patterns, devtmpfs))
                 stack.push_back(std::move(sub));
             continue;
         }
-        if (type != DT_REG && type != DT_LNK)
-            continue;
-        size_t nReports = 0;
-        for (const std::string& pattern : m_patterns)
-            if (MatchName(name, pattern))
-                ++nReports;
-        if (m_patterns.empty())
-            nReports = 1;
-        if (nReports == 0)
-            continue;
-        // A link counts as what it points to: reported as a regular file, never followed as
-        // a directory.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        FoundFile entry;
-        entry.name = name;
-        entry.path = path;
-        entry.directory = listing.dir;
-        entry.size = st.st_size;
-        entry.modified = st.st_mtim.tv_sec;
-        for (size_t i = 0; i < nReports; ++i)
-            OnFileFound(entry, pOwner);
+        found.name.assign(name);
+        found.directory.assign(listing.dir);
+        found.path.assign(listing.dir).append(name);
+        found.size = entry.size;
+        found.modified = entry.modified;
+        for (uint32_t i = 0; i < entry.reports; ++i)
+            OnFileFound(found, pOwner);
     }
 }

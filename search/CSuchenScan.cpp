@@ -1,6 +1,5 @@
 #include "search/CSuchen.h"
 
-#include "platform/CPosixFile.h"
 #include "search/CByteFinder.h"
 #include "search/SearchState.h"
 
@@ -21,6 +20,30 @@ namespace {
 constexpr int64_t READ_SIZE = 1 << 19;
 constexpr int64_t CARRY_ROOM = 128;
 constexpr size_t POSITION_BATCH = 1024;
+
+// Closes a descriptor when the scan ends, whichever way.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { ::close(m_fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The read buffer of the scans on this thread, kept from file to file: a fresh one per file
+// would cost an allocation and, for a large one, fresh pages from the kernel each time. The
+// carried-over bytes go just before a 64-byte boundary, so that every read lands on one: the
+// kernel copies faster to an aligned destination. Answers the start of the carry room.
+unsigned char* ThreadBuffer() {
+    thread_local std::unique_ptr<unsigned char[]> buffer;
+    if (!buffer)
+        buffer = std::make_unique_for_overwrite<unsigned char[]>(
+            static_cast<size_t>(READ_SIZE + CARRY_ROOM + 64));
+    return buffer.get() + (64 - reinterpret_cast<uintptr_t>(buffer.get()) % 64);
+}
 
 // The holes of a sparse file, found with SEEK_DATA and SEEK_HOLE as the scan moves on. A hole
 // reads as zeros, so a stretch of starts whose bytes all lie in one can be decided without
@@ -86,23 +109,29 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
     if (length == 0)
         return true;
 
-    CPosixFile file;
-    try {
-        file.OpenRead(path);
-    } catch (const CFileError& e) {
-        error = e;
+    // Opened without blocking, so that a FIFO cannot hang the open; a regular file or a block
+    // device reads the same either way.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error.emplace(CFileError::CauseFromErrno(errno), path);
         return false;
     }
+    const Descriptor file(fd);
     struct stat st {};
-    if (::fstat(file.Fd(), &st) != 0 || S_ISCHR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ||
+        S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
         // A character device can block a read for ever (a terminal) or never end (/dev/zero),
         // and a stop request could not end such a read.
         error.emplace(FileCause::accessDenied, path);
         return false;
     }
-    ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const bool bSparse = S_ISREG(st.st_mode) && st.st_blocks * 512 < st.st_size;
-    HoleMap holes(file.Fd(), file.Length());
+    const bool bRegular = S_ISREG(st.st_mode);
+    const int64_t fileLength = st.st_size;
+    const bool bSparse = bRegular && st.st_blocks * 512 < fileLength;
+    HoleMap holes(fd, fileLength);
     const bool bAllZero = std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + length,
                                       [](unsigned char b) { return b == 0; });
 
@@ -116,13 +145,10 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
     auto blockEnd = [&](int64_t k) { return k * step + SCAN_BLOCK_SIZE; };
     auto segmentBegin = [&](int64_t k) { return k == 0 ? 0 : k * step + 2; };
 
-    const int64_t capacity = std::clamp<int64_t>(file.Length() + 1, SCAN_BLOCK_SIZE, READ_SIZE);
-    // The carried-over bytes go just before a 64-byte boundary, so that every read lands on
-    // one: the kernel copies faster to an aligned destination.
-    const auto memory = std::make_unique_for_overwrite<unsigned char[]>(
-        static_cast<size_t>(capacity + CARRY_ROOM + 64));
-    unsigned char* const area =
-        memory.get() + (64 - reinterpret_cast<uintptr_t>(memory.get()) % 64);
+    const int64_t capacity = std::clamp<int64_t>(fileLength + 1, SCAN_BLOCK_SIZE, READ_SIZE);
+    if (fileLength > capacity)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    unsigned char* const area = ThreadBuffer();
     unsigned char* data = area + CARRY_ROOM; // holds the file from position base on
     int64_t base = 0;
     int64_t have = 0; // bytes at data
@@ -164,10 +190,17 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
             const int64_t last = (base + capacity - SCAN_BLOCK_SIZE) / step;
             const int64_t target = blockEnd(last) - base;
             while (have < target) {
-                const ssize_t got = ::pread(file.Fd(), data + have,
-                                            static_cast<size_t>(target - have), base + have);
+                const int64_t wanted = target - have;
+                const ssize_t got =
+                    ::pread(fd, data + have, static_cast<size_t>(wanted), base + have);
                 if (got > 0) {
                     have += got;
+                    // A short read up to the length the file had when opened is its end: no
+                    // further call needed to learn that.
+                    if (bRegular && got < wanted && base + have >= fileLength) {
+                        bEof = true;
+                        break;
+                    }
                 } else if (got == 0) {
                     bEof = true;
                     break;

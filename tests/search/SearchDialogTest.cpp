@@ -256,6 +256,14 @@ TEST_F(SearchDialogTest, SearchByNameListsEachNonEmptyFileOnceInNameOrder) {
     EXPECT_EQ(Shown({2})[0][0].size(), std::string("05.03.2009 14:07:09").size());
 }
 
+TEST_F(SearchDialogTest, NamesThatDifferInCaseOnlyAreTwoFilesListedAndScanned) {
+    m_tree.Write("note.txt", "key");
+    m_tree.Write("NOTE.txt", "key key");
+    // Each file is reported once per pattern.
+    Search(m_tree.Path(), "*.txt; note.*", "key");
+    EXPECT_EQ(Shown({0, 1}), (Rows{{"2", "NOTE.txt"}, {"1", "note.txt"}}));
+}
+
 TEST_F(SearchDialogTest, EnterStartsTheSearchAndNeverCloses) {
     m_tree.Write("a.txt", "a");
     Fill(m_tree.Path(), "*.txt");

@@ -130,25 +130,41 @@ TEST(SearchHit, FieldTextsAndLocalTime) {
     EXPECT_EQ(HitFieldText(hit, HIT_FIELD_MODIFIED), "-1.-1.-001 -1:-1:-1");
 }
 
-TEST(HitList, ListsAFileOnceWhateverTheCaseOfItsName) {
+TEST(HitList, ListsAFileOnceAndNamesThatDifferInCaseAsTwoFiles) {
     CHitList list;
     EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Add(Hit(0, "TEST.DOC", "/DATA/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "TEST.DOC", "/DATA/", 0, 1)), nullptr);
     EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/sub/", 0, 1)), nullptr);
     EXPECT_NE(list.Add(Hit(0, "T\xc3\xa4st.doc", "/data/", 0, 1)), nullptr);
     EXPECT_NE(list.Add(Hit(0, "T\xc3\x84st.doc", "/data/", 0, 1)), nullptr);
     // Name and directory do not run together: "ab" in "/x/" is not "b" in "/x/a".
     EXPECT_NE(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
     EXPECT_NE(list.Add(Hit(0, "b", "/x/a/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Size(), 6U);
+    EXPECT_EQ(list.Size(), 7U);
 
-    list.RemoveRange(0, 1);
+    list.RemoveRange(0, 2);
     EXPECT_EQ(list.Size(), 4U);
-    EXPECT_NE(list.Add(Hit(0, "test.doc", "/data/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
     EXPECT_EQ(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
     list.Clear();
     EXPECT_TRUE(list.Empty());
     EXPECT_NE(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
+}
+
+TEST(HitList, RowsAddedWithoutTheLookupAreFoundByLaterAdds) {
+    CHitList list;
+    list.AddNew(Hit(0, "a", "/d/", 0, 1));
+    list.AddNew(Hit(0, "b", "/d/", 0, 1));
+    EXPECT_EQ(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
+    list.AddNew(Hit(0, "c", "/d/", 0, 1));
+    list.AddNew(Hit(0, "e", "/d/", 0, 1));
+    list.RemoveRange(0, 2);
+    EXPECT_EQ(list.Size(), 1U);
+    EXPECT_NE(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "c", "/d/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Add(Hit(0, "e", "/d/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Size(), 3U);
 }
 
 std::vector<std::string> Names(const CHitList& list) {
