@@ -74,6 +74,11 @@ public:
     bool WriteProfileString(const std::string& section, const std::string& key,
                             const std::string& value);
 
+    // Profile writes between these two reach the file together, in one rewrite at the end;
+    // meanwhile other instances wait with their writes.
+    void BeginProfileBatch() { m_profile.BeginBatch(); }
+    bool EndProfileBatch() { return m_profile.EndBatch(); }
+
     [[nodiscard]] const std::string& GetProfileName() const { return m_profile.Path(); }
     void SetProfileName(std::string path) { m_profile.SetPath(std::move(path)); }
 

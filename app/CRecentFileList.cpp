@@ -24,18 +24,47 @@ size_t CharCount(const std::string& text) {
 } // namespace
 
 void CRecentFileList::ReadList(const CPyxwellApp& app) {
-    m_arNames.clear();
+    m_arNames = ReadNames(app);
+    m_arRead = m_arNames;
+    m_arAdded.clear();
+}
+
+std::vector<std::string> CRecentFileList::ReadNames(const CPyxwellApp& app) const {
+    std::vector<std::string> names;
     for (size_t i = 0; i < m_nSize; ++i) {
         std::string name = app.GetProfileString(SECTION_RECENT, EntryKey(i));
         if (!name.empty())
-            m_arNames.push_back(std::move(name));
+            names.push_back(std::move(name));
     }
+    return names;
 }
 
-void CRecentFileList::WriteList(CPyxwellApp& app) const {
+void CRecentFileList::WriteList(CPyxwellApp& app) {
+    const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> merged;
+    const auto take = [&](const std::string& name) {
+        if (merged.size() < m_nSize && !contains(merged, name))
+            merged.push_back(name);
+    };
+    for (const std::string& name : m_arNames) {
+        if (contains(m_arAdded, name))
+            take(name);
+    }
+    for (const std::string& name : ReadNames(app)) {
+        if (!contains(m_arRead, name))
+            take(name);
+    }
+    for (const std::string& name : m_arNames)
+        take(name);
+
     for (size_t i = 0; i < m_nSize; ++i)
         app.WriteProfileString(SECTION_RECENT, EntryKey(i),
-                               i < m_arNames.size() ? m_arNames[i] : std::string());
+                               i < merged.size() ? merged[i] : std::string());
+    m_arNames = merged;
+    m_arRead = std::move(merged);
+    m_arAdded.clear();
 }
 
 void CRecentFileList::Add(const std::string& path) {
@@ -43,6 +72,8 @@ void CRecentFileList::Add(const std::string& path) {
     m_arNames.insert(m_arNames.begin(), path);
     if (m_arNames.size() > m_nSize)
         m_arNames.resize(m_nSize);
+    std::erase(m_arAdded, path);
+    m_arAdded.push_back(path);
 }
 
 void CRecentFileList::Remove(size_t index) {

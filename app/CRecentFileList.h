@@ -15,8 +15,10 @@ public:
     // Reads the entries from the profile; empty and missing keys are skipped.
     void ReadList(const CPyxwellApp& app);
     // Writes every slot, empty ones as empty values, so entries removed in this run do not
-    // come back at the next start.
-    void WriteList(CPyxwellApp& app) const;
+    // come back at the next start. Another instance may have written its list since ours was
+    // read: the entries it added since then are kept, after those added in this run. Call it
+    // inside a profile batch, so that nobody writes between the reading and the writing.
+    void WriteList(CPyxwellApp& app);
 
     // Puts `path` (a full path) in front; an entry for the same path moves there, and the
     // oldest entry drops out when the list is full.
@@ -41,6 +43,11 @@ public:
     [[nodiscard]] static std::string FullPath(const std::string& path);
 
 private:
+    [[nodiscard]] std::vector<std::string> ReadNames(const CPyxwellApp& app) const;
+
     size_t m_nSize;
     std::vector<std::string> m_arNames;
+    // The list as it was read, and the entries added since.
+    std::vector<std::string> m_arRead;
+    std::vector<std::string> m_arAdded;
 };

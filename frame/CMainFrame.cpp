@@ -542,15 +542,20 @@ void CMainFrame::OnMarkLetzte() {
 // --- Window events ----------------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Written also when the close is refused.
-    SaveWindowPlacement();
     // Changes live only in memory: closing without the question would lose them.
-    if (!m_doc.CanCloseFrame() || !m_doc.SaveModified()) {
+    const bool bClose = m_doc.CanCloseFrame() && m_doc.SaveModified();
+    // One rewrite of the profile for all keys; the placement is written also when the close
+    // is refused.
+    CPyxwellApp& app = AfxGetPyxApp();
+    app.BeginProfileBatch();
+    SaveWindowPlacement();
+    if (bClose)
+        m_recentFiles.WriteList(app);
+    app.EndProfileBatch();
+    if (bClose)
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    m_recentFiles.WriteList(AfxGetPyxApp());
-    event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

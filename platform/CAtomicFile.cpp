@@ -44,7 +44,7 @@ bool IsTempName(const char* name) {
 }
 
 std::string RandomTempName() {
-    static std::mt19937 generator{std::random_device{}()};
+    thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof TEMP_LETTERS - 2);
     std::string name = TEMP_PREFIX;
     for (size_t i = 0; i < TEMP_RANDOM_LENGTH; ++i)

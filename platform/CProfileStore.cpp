@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +16,10 @@ namespace {
 constexpr int64_t MAX_PROFILE_BYTES = 16 << 20;
 constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 constexpr size_t UTF8_BOM_LENGTH = 3;
+// Another instance holds the lock only while it rewrites the file. Should one hang with it,
+// the write goes ahead without the lock after this long rather than not at all.
+constexpr int LOCK_ATTEMPTS = 300;
+constexpr long LOCK_RETRY_NS = 10'000'000;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
@@ -89,9 +95,14 @@ int ParseInt(const std::string& text) {
 
 } // namespace
 
+CProfileStore::~CProfileStore() {
+    Unlock();
+}
+
 void CProfileStore::SetPath(std::string path) {
     m_path = std::move(path);
     m_bLoaded = false;
+    m_pending.clear();
 }
 
 bool CProfileStore::TakeStamp(const std::string& path, Stamp& stamp, bool& bRegular) {
@@ -122,12 +133,16 @@ void CProfileStore::Refresh() {
     Stamp now;
     bool bRegular = false;
     TakeStamp(m_path, now, bRegular);
-    if (!m_bLoaded || !(now == m_stamp))
+    if (!m_bLoaded || !(now == m_stamp)) {
         Load();
+        for (const Pending& pending : m_pending)
+            Apply(pending);
+    }
 }
 
 void CProfileStore::Load() {
     m_sections.clear();
+    m_bDirty = false;
     m_bBom = false;
     m_bUnreadable = false;
     m_bLoaded = true;
@@ -261,52 +276,98 @@ bool CProfileStore::WriteString(const std::string& section, const std::string& k
         entry.find('=') != std::string::npos || entry.front() == '[' || entry.front() == ';')
         return false;
 
-    Refresh();
-    if (m_bUnreadable)
-        return false;
+    Pending pending{name, entry, Quote(value)};
+    std::erase_if(m_pending, [&](const Pending& p) {
+        return SameName(p.section, name) && SameName(p.key, entry);
+    });
+    m_pending.push_back(pending);
+    if (m_nBatch > 0) {
+        Refresh();
+        if (m_bUnreadable) {
+            m_pending.pop_back();
+            return false;
+        }
+        Apply(pending);
+        return true;
+    }
+    Lock();
+    const bool ok = Flush();
+    Unlock();
+    return ok;
+}
 
+void CProfileStore::BeginBatch() {
+    if (m_nBatch++ == 0)
+        Lock();
+}
+
+bool CProfileStore::EndBatch() {
+    if (m_nBatch == 0 || --m_nBatch > 0)
+        return true;
+    const bool ok = Flush();
+    Unlock();
+    return ok;
+}
+
+bool CProfileStore::Apply(const Pending& pending) {
     Line line;
-    line.key = entry;
-    line.value = Quote(value);
-    line.text = entry + "=" + line.value;
+    line.key = pending.key;
+    line.value = pending.value;
+    line.text = pending.key + "=" + pending.value;
 
     Section* target = nullptr;
     for (Section& s : m_sections) {
-        if (s.bHeader && SameName(s.name, name)) {
+        if (s.bHeader && SameName(s.name, pending.section)) {
             target = &s;
             break;
         }
     }
     if (target == nullptr) {
         Section added;
-        added.name = name;
-        added.header = "[" + name + "]";
+        added.name = pending.section;
+        added.header = "[" + pending.section + "]";
         added.bHeader = true;
         added.lines.push_back(std::move(line));
         m_sections.push_back(std::move(added));
-    } else {
-        auto found = target->lines.end();
-        for (auto it = target->lines.begin(); it != target->lines.end(); ++it) {
-            if (!it->key.empty() && SameName(it->key, entry)) {
-                found = it;
-                break;
-            }
-        }
-        if (found != target->lines.end()) {
-            // The key keeps the spelling it has in the file.
-            line.key = found->key;
-            line.text = found->key + "=" + line.value;
-            *found = std::move(line);
-        } else {
-            // After the section's last line that is not blank, so that blank lines that
-            // separate it from the next section stay where they are.
-            auto at = target->lines.end();
-            while (at != target->lines.begin() && Trim((at - 1)->text).empty())
-                --at;
-            target->lines.insert(at, std::move(line));
+        m_bDirty = true;
+        return true;
+    }
+    auto found = target->lines.end();
+    for (auto it = target->lines.begin(); it != target->lines.end(); ++it) {
+        if (!it->key.empty() && SameName(it->key, pending.key)) {
+            found = it;
+            break;
         }
     }
+    if (found != target->lines.end()) {
+        if (found->value == pending.value)
+            return false;
+        // The key keeps the spelling it has in the file.
+        line.key = found->key;
+        line.text = found->key + "=" + line.value;
+        *found = std::move(line);
+    } else {
+        // After the section's last line that is not blank, so that blank lines that
+        // separate it from the next section stay where they are.
+        auto at = target->lines.end();
+        while (at != target->lines.begin() && Trim((at - 1)->text).empty())
+            --at;
+        target->lines.insert(at, std::move(line));
+    }
+    m_bDirty = true;
+    return true;
+}
 
+bool CProfileStore::Flush() {
+    // Under the lock nobody else writes: what the file holds now is what the keys go into.
+    Refresh();
+    for (const Pending& pending : m_pending)
+        Apply(pending);
+    m_pending.clear();
+    if (m_bUnreadable)
+        return false;
+    if (!m_bDirty)
+        return true;
     try {
         CAtomicFile out(m_path);
         const std::string content = Serialize();
@@ -317,7 +378,37 @@ bool CProfileStore::WriteString(const std::string& section, const std::string& k
         m_bLoaded = false;
         return false;
     }
+    m_bDirty = false;
     bool bRegular = false;
     TakeStamp(m_path, m_stamp, bRegular);
     return true;
+}
+
+void CProfileStore::Lock() {
+    if (m_path.empty() || m_lockFd >= 0)
+        return;
+    // The folder is locked, not the file: the file is replaced by every write, and a locked
+    // file is one that a write refuses to replace. Where the folder cannot be opened, the
+    // write that follows fails anyway.
+    const auto slash = m_path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : m_path.substr(0, slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_lockFd = fd;
+            return;
+        }
+        const timespec pause{0, LOCK_RETRY_NS};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::close(fd);
+}
+
+void CProfileStore::Unlock() {
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }

@@ -12,13 +12,20 @@
 //
 // A missing, unreadable or damaged file is never an error: reads give the caller's default
 // and writes answer false. The parsed file is cached and read again only when the file's
-// identity, size or modification time changed, so reads at every paint cost one stat; the
-// file is checked rather than trusted because several instances of the program may run at
-// once and each writes the same profile.
+// identity, size or modification time changed, so reads at every paint cost one stat.
+//
+// Several instances of the program may run at once and each writes the same profile. A
+// write therefore changes only the keys this store wrote, on the file as it is at that
+// moment: under an exclusive lock on the file's folder it reads the file again where it changed,
+// puts its own keys in and replaces the file. Writes between BeginBatch and EndBatch hold the
+// lock throughout and reach the file together, in one rewrite, at EndBatch.
 class CProfileStore {
 public:
     CProfileStore() = default;
     explicit CProfileStore(std::string path) : m_path(std::move(path)) {}
+    ~CProfileStore();
+    CProfileStore(const CProfileStore&) = delete;
+    CProfileStore& operator=(const CProfileStore&) = delete;
 
     // An empty path means there is no profile: reads give defaults, writes fail.
     void SetPath(std::string path);
@@ -34,6 +41,11 @@ public:
     // Names with a line break, a section name with "]", a key with "=" or an empty key cannot
     // be stored in the file's line format and are refused, as are values with a line break.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+    // Batches nest; only the outermost EndBatch writes. Inside a batch a write answers whether
+    // it was taken, EndBatch whether the file was written.
+    void BeginBatch();
+    bool EndBatch();
 
 private:
     struct Line {
@@ -58,8 +70,21 @@ private:
         bool operator==(const Stamp&) const = default;
     };
 
+    struct Pending {
+        std::string section;
+        std::string key;
+        std::string value; // as it goes into the file
+    };
+
     void Refresh();
     void Load();
+    // Puts one written key into the parsed file; answers whether that changed it.
+    bool Apply(const Pending& pending);
+    // Reads the file again where it changed, applies the pending keys and writes the file if
+    // it differs; the caller holds the lock.
+    bool Flush();
+    void Lock();
+    void Unlock();
     void Parse(const std::string& content);
     [[nodiscard]] std::string Serialize() const;
     [[nodiscard]] const Line* Find(const std::string& section, const std::string& key) const;
@@ -72,4 +97,10 @@ private:
     bool m_bBom = false;
     Stamp m_stamp;
     std::vector<Section> m_sections;
+    // Keys written by this store and not yet in the file, and whether the parsed file differs
+    // from the file on disk because of them.
+    std::vector<Pending> m_pending;
+    bool m_bDirty = false;
+    int m_nBatch = 0;
+    int m_lockFd = -1;
 };

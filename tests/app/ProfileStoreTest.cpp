@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -216,6 +218,58 @@ TEST(ProfileStore, ChangesByAnotherWriterAreSeen) {
     ASSERT_TRUE(first.WriteInt("Param", "AdrHex", 0));
     EXPECT_EQ(first.GetInt("Param", "Flach", 0), 1);
     EXPECT_EQ(ReadText(dir.File("p.ini")), "[Param]\nAdrHex=0\nFlach=1\n");
+}
+
+TEST(ProfileStore, WritersAtOnceKeepEachOthersKeys) {
+    TempDir dir;
+    const std::string path = dir.File("p.ini");
+    constexpr int KEYS = 100;
+    const auto writer = [&](const std::string& section) {
+        CProfileStore store(path);
+        for (int i = 0; i < KEYS; ++i)
+            EXPECT_TRUE(store.WriteInt(section, "K" + std::to_string(i), i));
+    };
+    std::thread first(writer, "Erster");
+    std::thread second(writer, "Zweiter");
+    first.join();
+    second.join();
+    CProfileStore check(path);
+    for (const char* section : {"Erster", "Zweiter"}) {
+        for (int i = 0; i < KEYS; ++i)
+            EXPECT_EQ(check.GetInt(section, "K" + std::to_string(i), -1), i) << section << i;
+    }
+}
+
+TEST(ProfileStore, ABatchWritesOnceAtItsEndWhileOthersWait) {
+    TempDir dir;
+    const std::string path = dir.Write("p.ini", "[Param]\nAdrHex=1\n");
+    CProfileStore store(path);
+    CProfileStore other(path);
+    store.BeginBatch();
+    for (int i = 0; i < 13; ++i)
+        EXPECT_TRUE(store.WriteInt("Pyxwell", "K" + std::to_string(i), i));
+    EXPECT_EQ(store.GetInt("Pyxwell", "K3", 0), 3);
+    EXPECT_EQ(ReadText(path), "[Param]\nAdrHex=1\n");
+    // Another instance's write waits for the batch and then keeps its keys.
+    std::thread waiting([&] { EXPECT_TRUE(other.WriteInt("Param", "Flach", 1)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadText(path), "[Param]\nAdrHex=1\n");
+    EXPECT_TRUE(store.EndBatch());
+    waiting.join();
+    EXPECT_EQ(store.GetInt("Param", "Flach", 0), 1);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(other.GetInt("Pyxwell", "K" + std::to_string(i), -1), i);
+
+    // Values the file already holds are not written again.
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    store.BeginBatch();
+    EXPECT_TRUE(store.WriteInt("Pyxwell", "K3", 3));
+    EXPECT_TRUE(store.EndBatch());
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 } // namespace

@@ -73,6 +73,31 @@ TEST(RecentFileList, LivesInTheProfile) {
     EXPECT_EQ(again.Count(), 1u);
 }
 
+TEST(RecentFileList, InstancesClosingOneAfterTheOtherKeepBothLists) {
+    TempDir dir;
+    CPyxwellApp first;
+    first.SetProfileName(dir.File("p.ini"));
+    CPyxwellApp second;
+    second.SetProfileName(dir.File("p.ini"));
+    first.WriteProfileString("Recent File List", "File1", "/alt");
+    first.WriteProfileString("Recent File List", "File2", "/weg");
+    CRecentFileList a(8);
+    a.ReadList(first);
+    CRecentFileList b(8);
+    b.ReadList(second);
+    a.Add("/a");
+    b.Add("/b");
+    b.Remove(2); // "/weg", which failed to open in the second instance
+    a.WriteList(first);
+    b.WriteList(second);
+    CRecentFileList after(8);
+    after.ReadList(first);
+    ASSERT_EQ(after.Count(), 3u);
+    EXPECT_EQ(after[0], "/b");
+    EXPECT_EQ(after[1], "/a");
+    EXPECT_EQ(after[2], "/alt");
+}
+
 TEST(RecentFileList, FullPathsAreAbsoluteAndResolvedByName) {
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
