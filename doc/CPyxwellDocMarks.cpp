@@ -152,7 +152,9 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
             (records + before) * MARK_RECORD > PhysicalMemory())
             throw std::bad_alloc();
         m_arMarks.reserve(before + static_cast<size_t>(records));
-        std::vector<unsigned char> buffer(MARKS_CHUNK * MARK_RECORD);
+        // A small file gets a buffer of its size; one record more shows the end in one read.
+        const uint64_t wanted = std::min<uint64_t>(records + 1, MARKS_CHUNK) * MARK_RECORD;
+        std::vector<unsigned char> buffer(static_cast<size_t>(wanted));
         for (;;) {
             const size_t got = file.Read(buffer.data(), buffer.size());
             const size_t records = got / MARK_RECORD;
@@ -185,7 +187,7 @@ void CPyxwellDoc::WriteMarksFile(const std::string& path) {
     try {
         CAtomicFile out(path, &m_file);
         std::vector<unsigned char> buffer;
-        buffer.reserve(MARKS_CHUNK * MARK_RECORD);
+        buffer.reserve(std::min(m_arMarks.size(), MARKS_CHUNK) * MARK_RECORD);
         for (size_t i = 0; i < m_arMarks.size(); ++i) {
             buffer.resize(buffer.size() + MARK_RECORD);
             EncodeLittleEndian(m_arMarks[i], buffer.data() + buffer.size() - MARK_RECORD);
