@@ -50,3 +50,27 @@ void CEditField::MoveCaret(int delta, bool extend) {
     if (!extend)
         m_nAnchor = m_nCaret;
 }
+
+void CEditField::MoveCaretTo(int pos, bool extend) {
+    m_nCaret = std::clamp(pos, 0, static_cast<int>(m_strText.size()));
+    if (!extend)
+        m_nAnchor = m_nCaret;
+}
+
+void CEditField::MoveWord(int delta, bool extend) {
+    const int length = static_cast<int>(m_strText.size());
+    const auto space = [this](int i) { return m_strText[static_cast<size_t>(i)] == U' '; };
+    int pos = m_nCaret;
+    if (delta > 0) {
+        while (pos < length && !space(pos))
+            ++pos;
+        while (pos < length && space(pos))
+            ++pos;
+    } else {
+        while (pos > 0 && space(pos - 1))
+            --pos;
+        while (pos > 0 && !space(pos - 1))
+            --pos;
+    }
+    MoveCaretTo(pos, extend);
+}

@@ -40,6 +40,11 @@ public:
     // The arrow keys: one character left or right, extending the selection when asked; a
     // selection collapses to its left or right end.
     void MoveCaret(int delta, bool extend);
+    // The caret to a position (clamped to the text), extending the selection when asked.
+    void MoveCaretTo(int pos, bool extend);
+    // Ctrl with the arrow keys: to the start of the next word, or back to the start of this
+    // or the previous word; words are separated by spaces.
+    void MoveWord(int delta, bool extend);
     // Receiving the focus: the caret at the start, nothing selected.
     void OnSetFocus() { SetSel(0, 0); }
 

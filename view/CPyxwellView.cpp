@@ -303,6 +303,21 @@ void CPyxwellView::keyPressEvent(QKeyEvent* e) {
     case CViewKeys::EAction::MoveLine:
         MoveCaretAcross(0, action.nDelta);
         return;
+    case CViewKeys::EAction::MoveWord:
+    case CViewKeys::EAction::MoveHome:
+    case CViewKeys::EAction::MoveEnd:
+        if (field != nullptr && field->IsWindowEnabled()) {
+            if (action.action == CViewKeys::EAction::MoveWord)
+                field->MoveWord(action.nDelta, action.bExtend);
+            else
+                field->MoveCaretTo(action.action == CViewKeys::EAction::MoveHome
+                                       ? 0
+                                       : static_cast<int>(field->GetWindowText().size()),
+                                   action.bExtend);
+            RestartCaret();
+            UpdateField(m_panes.GetFocus());
+        }
+        return;
     case CViewKeys::EAction::TypeCode:
         TypeCode(action.nCode);
         return;
@@ -494,6 +509,13 @@ void CPyxwellView::contextMenuEvent(QContextMenuEvent* e) {
 
 void CPyxwellView::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
+    // A field that gets the focus puts its caret at its start, also when the window is
+    // activated again or a dialog closes; a menu only borrows the keyboard, and a click
+    // places the caret itself.
+    const Qt::FocusReason reason = e->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
+        reason != Qt::MouseFocusReason)
+        m_panes.SetFocus(m_panes.GetFocus());
     RestartCaret();
     UpdateField(m_panes.GetFocus());
 }

@@ -4,20 +4,21 @@ namespace {
 
 constexpr unsigned int CHAR_BACKSPACE = 8;
 
-bool IsLetter(int key) {
-    return key >= 'A' && key <= 'Z';
-}
+// Ctrl with @, a letter, [, \, ], ^ or _ types the control code 0 to 31, as a terminal does.
+constexpr int CHORD_FIRST = '@';
+constexpr int CHORD_LAST = '_';
 
 } // namespace
 
 bool CViewKeys::IsFrameKey(const SKeyPress& key) {
     const int k = key.nKey;
     const unsigned int mods = key.nMods;
-    if (k == KEY_HOME || k == KEY_END || k == KEY_PAGE_UP || k == KEY_PAGE_DOWN ||
-        (k >= KEY_F1 && k <= KEY_F35))
+    if ((k == KEY_HOME || k == KEY_END || k == KEY_PAGE_UP || k == KEY_PAGE_DOWN) && mods == 0)
         return true;
-    if ((mods & MOD_CONTROL) != 0 &&
-        (k == 'C' || k == 'O' || k == 'P' || k == 'V' || k == 'X' || k == 'Z' || k == KEY_INSERT))
+    if (k >= KEY_F1 && k <= KEY_F35)
+        return true;
+    if ((mods & MOD_CONTROL) != 0 && (k == 'C' || k == 'G' || k == 'O' || k == 'P' || k == 'V' ||
+                                      k == 'X' || k == 'Z' || k == KEY_INSERT))
         return true;
     if ((mods & MOD_SHIFT) != 0 && (k == KEY_INSERT || k == KEY_DELETE))
         return true;
@@ -45,11 +46,17 @@ CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
     if (IsFrameKey(key))
         return {};
     const bool shift = (key.nMods & MOD_SHIFT) != 0;
+    const bool ctrl = (key.nMods & MOD_CONTROL) != 0;
+    const bool altOrMeta = (key.nMods & (MOD_ALT | MOD_META)) != 0;
     switch (key.nKey) {
     case KEY_LEFT:
-        return {EAction::MoveCaret, -1, shift};
+        return {ctrl ? EAction::MoveWord : EAction::MoveCaret, -1, shift};
     case KEY_RIGHT:
-        return {EAction::MoveCaret, 1, shift};
+        return {ctrl ? EAction::MoveWord : EAction::MoveCaret, 1, shift};
+    case KEY_HOME:
+        return altOrMeta ? SKeyAction{} : SKeyAction{EAction::MoveHome, 0, shift};
+    case KEY_END:
+        return altOrMeta ? SKeyAction{} : SKeyAction{EAction::MoveEnd, 0, shift};
     case KEY_UP:
         return {EAction::MoveLine, -1};
     case KEY_DOWN:
@@ -66,16 +73,15 @@ CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
         break;
     }
     // A field's text changes only by typing over it, which the document hears of.
-    if (key.nKey == KEY_DELETE || key.bEditing)
+    if (key.nKey == KEY_DELETE)
         return {EAction::Refuse};
-    if ((key.nMods & (MOD_ALT | MOD_META)) != 0)
+    // A control chord is typed also where the platform counts it among its editing keys.
+    if (ctrl && !altOrMeta && key.nKey >= CHORD_FIRST && key.nKey <= CHORD_LAST)
+        return {EAction::TypeCode, 0, false, static_cast<unsigned int>(key.nKey - CHORD_FIRST)};
+    if (key.bEditing)
+        return {EAction::Refuse};
+    if (altOrMeta || ctrl)
         return {};
-    if ((key.nMods & MOD_CONTROL) != 0) {
-        // Ctrl and a letter types its control code, as a terminal would.
-        if (IsLetter(key.nKey))
-            return {EAction::TypeCode, 0, false, static_cast<unsigned int>(key.nKey - 'A' + 1)};
-        return {};
-    }
     if (key.text.empty() || !key.bPrintable)
         return {};
     return {EAction::TypeText};

@@ -55,6 +55,11 @@ public:
         MoveCaret,
         // The caret goes nDelta lines down (up when negative).
         MoveLine,
+        // The caret goes by a word (nDelta), to the field's start or to its end, extending
+        // the selection with bExtend.
+        MoveWord,
+        MoveHome,
+        MoveEnd,
         // The character code nCode is typed.
         TypeCode,
         // The key's text is typed.
@@ -77,6 +82,7 @@ public:
     // or Meta, unless the key is one of the main window's.
     [[nodiscard]] static bool IsFieldKey(const SKeyPress& key);
     // The keys of the main window's commands and of the clipboard and undo commands that no
-    // one handles: they never reach a field, whether their command is enabled or not.
+    // one handles: they never reach a field, whether their command is enabled or not. Home,
+    // End, PageUp and PageDown only without modifiers; with them they are the field's.
     [[nodiscard]] static bool IsFrameKey(const SKeyPress& key);
 };

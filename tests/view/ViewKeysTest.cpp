@@ -21,11 +21,15 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         bool fieldKey;
     };
     const KeyCase cases[] = {
-        // The main window's keys, whatever else holds.
+        // The main window's keys, whatever else holds; Home, End, PageUp and PageDown only
+        // without modifiers.
         {V::KEY_HOME, 0, U"", false, {A::Pass}, false},
-        {V::KEY_END, SHIFT, U"", false, {A::Pass}, false},
+        {V::KEY_END, 0, U"", false, {A::Pass}, false},
         {V::KEY_PAGE_UP, 0, U"", false, {A::Pass}, false},
+        {V::KEY_PAGE_DOWN, 0, U"", false, {A::Pass}, false},
         {V::KEY_PAGE_DOWN, CTRL, U"", false, {A::Pass}, false},
+        {V::KEY_PAGE_UP, SHIFT, U"", false, {A::Pass}, false},
+        {'G', CTRL, U"\x07", false, {A::Pass}, false},
         {V::KEY_F1, 0, U"", false, {A::Pass}, false},
         {V::KEY_F35, SHIFT, U"", false, {A::Pass}, false},
         {'C', CTRL, U"\x03", false, {A::Pass}, false},
@@ -43,7 +47,15 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         {V::KEY_UP, 0, U"", false, {A::MoveLine, -1, false}, true},
         {V::KEY_RIGHT, SHIFT, U"", false, {A::MoveCaret, 1, true}, true},
         {V::KEY_DOWN, SHIFT, U"", false, {A::MoveLine, 1, false}, true},
-        {V::KEY_LEFT, CTRL, U"", false, {A::MoveCaret, -1, false}, false},
+        // As in an edit field: Ctrl moves by words, Home and End with Shift select to the
+        // field's start or end, with Ctrl they go there.
+        {V::KEY_LEFT, CTRL, U"", false, {A::MoveWord, -1, false}, false},
+        {V::KEY_RIGHT, CTRL | SHIFT, U"", false, {A::MoveWord, 1, true}, false},
+        {V::KEY_HOME, SHIFT, U"", false, {A::MoveHome, 0, true}, false},
+        {V::KEY_END, SHIFT, U"", false, {A::MoveEnd, 0, true}, false},
+        {V::KEY_HOME, CTRL, U"", false, {A::MoveHome, 0, false}, false},
+        {V::KEY_END, CTRL | SHIFT, U"", false, {A::MoveEnd, 0, true}, false},
+        {V::KEY_HOME, ALT, U"", false, {A::Pass}, false},
         // Backspace is typed, also with Ctrl; the field refuses it.
         {V::KEY_BACKSPACE, 0, U"\b", false, {A::TypeCode, 0, false, 8}, true},
         {V::KEY_BACKSPACE, CTRL, U"", true, {A::TypeCode, 0, false, 8}, false},
@@ -56,13 +68,19 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         // Deleting and the platform's other editing keys would change a field unseen.
         {V::KEY_DELETE, 0, U"\x7F", false, {A::Refuse}, true},
         {V::KEY_DELETE, CTRL, U"", true, {A::Refuse}, false},
-        {'Y', CTRL, U"\x19", true, {A::Refuse}, false},
+
         // Alt and Meta chords are the menu's.
         {'A', ALT, U"a", false, {A::Pass}, false},
         {'A', META, U"a", false, {A::Pass}, false},
-        // Ctrl and a letter types its control code; Ctrl with anything else is not typed.
+        // Every control chord types its control code, also where the platform counts it
+        // among its editing keys; Ctrl with anything else is not typed.
         {'A', CTRL, U"\x01", false, {A::TypeCode, 0, false, 1}, false},
-        {'K', CTRL | SHIFT, U"\x0B", false, {A::TypeCode, 0, false, 11}, false},
+        {'K', CTRL | SHIFT, U"\x0B", true, {A::TypeCode, 0, false, 11}, false},
+        {'Y', CTRL, U"\x19", true, {A::TypeCode, 0, false, 0x19}, false},
+        {'@', CTRL, U"", false, {A::TypeCode, 0, false, 0}, false},
+        {'[', CTRL, U"\x1B", false, {A::TypeCode, 0, false, 0x1B}, false},
+        {'_', CTRL, U"\x1F", false, {A::TypeCode, 0, false, 0x1F}, false},
+        {'A', CTRL | ALT, U"", false, {A::Pass}, false},
         {'1', CTRL, U"1", false, {A::Pass}, false},
         // Printable text is typed, Space included.
         {'A', 0, U"a", false, {A::TypeText}, true},

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -147,8 +148,16 @@ TEST_F(ViewTest, KeysThatAreNoHexDigitBeepAndChangeNothing) {
         Qt::KeyboardModifiers mods;
     };
     const Refused keys[] = {
-        {Qt::Key_G, {}},      {Qt::Key_Backspace, {}},          {Qt::Key_Period, {}},
-        {Qt::Key_Exclam, {}}, {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete, {}},
+        {Qt::Key_G, {}},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Period, {}},
+        {Qt::Key_Exclam, {}},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_Delete, {}},
+        // Every control chord, also those the platform takes for editing keys.
+        {Qt::Key_Y, Qt::ControlModifier},
+        {Qt::Key_K, Qt::ControlModifier},
+        {Qt::Key_BracketLeft, Qt::ControlModifier},
     };
     int expected = 0;
     for (const Refused& k : keys) {
@@ -229,6 +238,46 @@ TEST_F(ViewTest, CharacterFieldOvertypesItsValidBytesOnly) {
     EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
 }
 
+TEST_F(ViewTest, ControlChordsTypeTheirCodesIntoACharacterField) {
+    Open(Pattern(64));
+    Click({K::Asc, 0});
+    const struct {
+        Qt::Key key;
+        int code;
+    } chords[] = {{Qt::Key_Y, 0x19}, {Qt::Key_K, 0x0B}, {Qt::Key_BracketLeft, 0x1B}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(chords[i].code);
+        Key(chords[i].key, Qt::ControlModifier);
+        EXPECT_EQ(m_doc.m_arChanges.at(i), chords[i].code);
+        EXPECT_EQ(CaretPos(), i + 1);
+    }
+    EXPECT_EQ(m_beeps, 0);
+}
+
+// The caret goes to the field's start whenever the field gets the focus back, except from a
+// menu, which only borrows the keyboard.
+TEST_F(ViewTest, TheFocusComingBackPutsTheCaretAtTheStartUnlessAMenuHadIt) {
+    Open(Pattern(64));
+    const struct {
+        Qt::FocusReason reason;
+        int caret;
+    } cases[] = {
+        {Qt::ActiveWindowFocusReason, 0}, {Qt::OtherFocusReason, 0},   {Qt::TabFocusReason, 0},
+        {Qt::PopupFocusReason, 3},        {Qt::MenuBarFocusReason, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Click({K::Asc, 0}, 3);
+        ASSERT_EQ(CaretPos(), 3);
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(m_view.get(), &out);
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(m_view.get(), &in);
+        EXPECT_EQ(Focus(), (CFieldRef{K::Asc, 0}));
+        EXPECT_EQ(CaretPos(), c.caret);
+    }
+}
+
 TEST_F(ViewTest, TabRunsThroughCellsAndCharacterFieldsAndWraps) {
     OpenLines(1, 3);
     const int b = Bpl();
@@ -288,6 +337,8 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         int64_t startAfter;
         CFieldRef focusAfter;
         int caretAfter;
+        // The other end of the selection; -1: nothing selected.
+        int anchorAfter = -1;
     };
     const ArrowCase cases[] = {
         // Inside a cell, then on to the next cell and the next line's first cell.
@@ -326,6 +377,16 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         {end, asc(n - 2), 7, Qt::Key_Down, {}, end, asc(n - 1), 5},
         {end, asc(n - 1), 5, Qt::Key_Right, {}, end, asc(n - 1), 5},
         {end, asc(n - 1), 2, Qt::Key_Down, {}, end, asc(n - 1), 2},
+        // Edit keys inside the field: by words, to its start or end, selecting with Shift.
+        {0, hex(3), 1, Qt::Key_Right, Qt::ControlModifier, 0, hex(3), 2},
+        {0, hex(3), 1, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 0, hex(3), 0, 1},
+        {0, hex(0), 1, Qt::Key_End, Qt::ShiftModifier, 0, hex(0), 2, 1},
+        {0, asc(2), 3, Qt::Key_Home, Qt::ShiftModifier, 0, asc(2), 0, 3},
+        {0, asc(2), 3, Qt::Key_End, Qt::ControlModifier, 0, asc(2), b},
+        {b, asc(2), 3, Qt::Key_Home, Qt::ControlModifier, b, asc(2), 0},
+        // With modifiers the page keys are no window keys, and a field has no use for them.
+        {b, hex(2), 1, Qt::Key_PageDown, Qt::ShiftModifier, b, hex(2), 1},
+        {b, hex(2), 1, Qt::Key_PageUp, Qt::ControlModifier, b, hex(2), 1},
     };
     for (const ArrowCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " field " << c.focus.index
@@ -339,6 +400,12 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         EXPECT_EQ(m_doc.m_nPageStart, c.startAfter);
         EXPECT_EQ(Focus(), c.focusAfter);
         EXPECT_EQ(CaretPos(), c.caretAfter);
+        int start = -1;
+        int stop = -1;
+        Caret(start, stop);
+        const int anchor = c.anchorAfter < 0 ? c.caretAfter : c.anchorAfter;
+        EXPECT_EQ(start, std::min(anchor, c.caretAfter));
+        EXPECT_EQ(stop, std::max(anchor, c.caretAfter));
         if (c.focusAfter.kind == K::Hex) {
             // The cell shows its byte of the moved page.
             EXPECT_EQ(Text(c.focusAfter),
