@@ -144,6 +144,8 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         {ID_EDIT_CUT, nullptr, "", "Ctrl+X; Shift+Del", nullptr},
         {ID_EDIT_PASTE, nullptr, "", "Ctrl+V; Shift+Ins", nullptr},
         {ID_EDIT_UNDO, nullptr, "", "Ctrl+Z; Alt+Backspace", nullptr},
+        // Into the position bar's field, to type a position there.
+        {ID_POSITION_EINGEBEN, nullptr, "", "Ctrl+G", nullptr},
         // Pane switching: the view has no panes to switch.
         {ID_NEXT_PANE, nullptr, "", "F6", nullptr},
         {ID_PREV_PANE, nullptr, "", "Shift+F6", nullptr},

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -77,6 +78,7 @@ void CMainFrame::BindCommands() {
         {ID_MARK_WEGSCHREIBEN, &F::OnMarkWegschreiben, &F::HasMarks, nullptr},
         {ID_MARK_EINLESEN, &F::OnMarkEinlesen, &F::IsFileOpen, nullptr},
         {ID_APP_ABOUT, &F::OnAppAbout, nullptr, nullptr},
+        {ID_POSITION_EINGEBEN, &F::OnPositionEingeben, nullptr, nullptr},
     };
     for (const SBinding& b : bindings) {
         const auto rule = [this](bool (F::*rule)() const) -> CCommandTable::Rule {
@@ -134,6 +136,7 @@ CMainFrame::~CMainFrame() {
     // The window is hidden and its children destroyed after this body: the focus leaving the
     // position field then must not reach a frame that is gone.
     m_pDlgBar->SetPositionHandler(nullptr);
+    m_pDlgBar->SetEscapeHandler(nullptr);
     m_doc.SetFrame(nullptr);
 }
 
@@ -154,6 +157,7 @@ void CMainFrame::CreatePositionBar() {
     m_pDlgBar = new CMyDlgBar1(m_pPositionBand);
     m_pDlgBar->InitPageSizeOption();
     m_pDlgBar->SetPositionHandler([this](int64_t pos) { OnDateiPosition(pos); });
+    m_pDlgBar->SetEscapeHandler([this] { m_pView->setFocus(Qt::OtherFocusReason); });
     // Files dropped on the bar's fields are files to open, not text to insert.
     m_pDlgBar->PositionField()->setAcceptDrops(false);
     m_pDlgBar->PageSizeField()->setAcceptDrops(false);
@@ -521,6 +525,12 @@ void CMainFrame::OnMarkAlleEntfernen() {
 
 void CMainFrame::OnSuchen() {
     m_dlgSearch.Create();
+}
+
+void CMainFrame::OnPositionEingeben() {
+    QLineEdit* field = m_pDlgBar->PositionField();
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
 }
 
 void CMainFrame::OnMarkErste() {

@@ -137,6 +137,7 @@ private:
     void OnMarkWegschreiben();
     void OnMarkAlleEntfernen();
     void OnSuchen();
+    void OnPositionEingeben();
     void OnMarkErste();
     void OnMarkVorherige();
     void OnMarkNaechste();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 
@@ -123,7 +124,8 @@ void CMyDlgBar1::SetPosition(int64_t pos) {
     // The slider now stands for the page that is shown: a later move of the slider to this
     // value has nothing to ask for, and a move to its former value must ask again.
     m_nLastSlider = m_pSlider->value();
-    m_pPosition->setText(QString::number(pos));
+    m_strShown = QString::number(pos);
+    m_pPosition->setText(m_strShown);
 }
 
 uint32_t CMyDlgBar1::GetPageSize() const {
@@ -177,6 +179,15 @@ void CMyDlgBar1::OnPositionTyped() {
 }
 
 bool CMyDlgBar1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pPosition && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_onEscape) {
+        m_pPosition->setText(m_strShown);
+        // Leaving the field this way asks for no position.
+        m_bTyping = true;
+        m_onEscape();
+        m_bTyping = false;
+        return true;
+    }
     // A menu or the menu bar takes the keyboard only for a while and hands it back: the
     // field has not been left.
     if (watched == m_pPosition && event->type() == QEvent::FocusOut) {

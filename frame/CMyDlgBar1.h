@@ -27,6 +27,10 @@ public:
         m_onPosition = std::move(handler);
     }
 
+    // Escape in the position field: the field shows the page start again and this is called
+    // instead of a request, to hand the focus back.
+    void SetEscapeHandler(std::function<void()> handler) { m_onEscape = std::move(handler); }
+
     void SetRange(int64_t first, int64_t length);
     // Moves the slider to the value of `pos` and shows `pos` in the position field.
     void SetPosition(int64_t pos);
@@ -73,4 +77,7 @@ private:
     // which must not hand in the same position again.
     bool m_bTyping = false;
     std::function<void(int64_t)> m_onPosition;
+    std::function<void()> m_onEscape;
+    // What SetPosition wrote last: Escape puts it back.
+    QString m_strShown;
 };

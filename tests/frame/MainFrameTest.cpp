@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -532,6 +533,34 @@ TEST_F(MainFrameTest, TheWheelScrollsByLinesWithinTheFile) {
         }
     }
     EXPECT_TRUE(m_ui.m_errors.empty());
+}
+
+// Ctrl+G leads into the position field with its text selected; Return goes there and back to
+// the view's first cell, Escape goes back without moving.
+TEST_F(MainFrameTest, CtrlGTypesAPositionAndReturnsToTheView) {
+    ShowActive();
+    OpenPages("a.bin");
+    QLineEdit* field = Bar().PositionField();
+    ClickField({CFieldRef::Kind::Hex, 5});
+    QTest::keyClick(&View(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("0"));
+    QTest::keyClicks(field, QStringLiteral("123"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(m_doc.m_nPageStart, 123);
+    EXPECT_EQ(QApplication::focusWidget(), &View());
+    EXPECT_EQ(View().Panes().GetFocus(), (CFieldRef{CFieldRef::Kind::Hex, 0}));
+
+    ClickField({CFieldRef::Kind::Hex, 5});
+    QTest::keyClick(&View(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("123"));
+    QTest::keyClicks(field, QStringLiteral("999"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(m_doc.m_nPageStart, 123);
+    EXPECT_EQ(field->text(), QStringLiteral("123"));
+    EXPECT_EQ(QApplication::focusWidget(), &View());
+    EXPECT_EQ(View().Panes().GetFocus(), (CFieldRef{CFieldRef::Kind::Hex, 5}));
+    EXPECT_EQ(View().Panes().Field({CFieldRef::Kind::Hex, 5})->GetCaret(), 0);
 }
 
 TEST_F(MainFrameTest, PageSizeOfTheBar) {
