@@ -37,6 +37,8 @@
 #include <memory>
 #include <unistd.h>
 #include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -915,6 +917,36 @@ TEST_F(MainFrameTest, PlacementIsWrittenOnCloseAndAppliedAtStart) {
     app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, 100);
     CMainFrame third(m_doc, m_ui);
     EXPECT_EQ(third.size(), QSize(474, 300));
+}
+
+TEST_F(MainFrameTest, ClosingRewritesTheProfileOnce) {
+    // A large profile of another program's sections, as some users have them.
+    std::string large = "[Fremd]\n";
+    for (int i = 0; i < 20000; ++i)
+        large += "Schluessel" + std::to_string(i) + "=" + std::string(40, 'w') + "\n";
+    m_dir.Write("pyxwell.ini", large);
+    ASSERT_TRUE(Frame().OpenDocumentFile(m_dir.Write("eins.bin", Pattern(10))));
+    ASSERT_TRUE(Frame().OpenDocumentFile(m_dir.Write("zwei.bin", Pattern(10))));
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, m_dir.Path().c_str(), IN_MOVED_TO), 0);
+    EXPECT_TRUE(Frame().close());
+    int rewrites = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* p = events; p < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
+                std::string(event->name) == "pyxwell.ini")
+                ++rewrites;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(rewrites, 1);
+    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Recent File List", "File1"), m_dir.File("zwei.bin"));
+    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Fremd", "Schluessel19999"), std::string(40, 'w'));
 }
 
 TEST_F(MainFrameTest, AnyStoredRectangleGivesAWindowOnTheScreen) {
