@@ -1,40 +1,23 @@
 #pragma once
 
+#include "app/ProfileKeys.h"
 #include "platform/CProfileStore.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
-
-// Sections and keys of the profile, and the defaults their readers pass.
-constexpr const char* PROFILE_PARAM = "Param";
-constexpr const char* PROFILE_ADR_HEX = "AdrHex";
-constexpr const char* PROFILE_FLACH = "Flach";
-constexpr const char* PROFILE_HEX_LEN = "HexLen";
-constexpr const char* PROFILE_WINDOW = "Pyxwell";
-constexpr const char* PROFILE_X = "X";
-constexpr const char* PROFILE_Y = "Y";
-constexpr const char* PROFILE_CX = "CX";
-constexpr const char* PROFILE_CY = "CY";
-constexpr const char* PROFILE_MAXIMIZE = "Maximize";
-constexpr const char* PROFILE_SUCHEN = "Suchen";
-constexpr const char* PROFILE_VERZEICHNIS = "Verzeichnis";
-// The window rectangle's keys read this when missing: "let the window system decide".
-constexpr int CW_USEDEFAULT = -2147483647 - 1;
 
 // The program's version as the program file carries it.
 extern const char* const PYX_VERSION_TEXT;
 
-// The program's one application object: the command-line file and marks file, the pending
-// marks that the file search hands to the next opened file, and the profile.
+// The program's one application object: the command-line file and marks file, and the
+// profile.
 //
 // Start-up, in this order:
 //   1. SetProfilePath(), before anything reads the profile;
 //   2. ParseCommandLine(argc, argv, message): when it answers an exit code, print `message`
 //      on standard output and end with that code; otherwise go on;
-//   3. open m_strCmdFile when it is not empty (the document reads m_strCmdMarkFile at that
-//      first open), else make an empty document;
+//   3. open m_strCmdFile when it is not empty, with the marks of m_strCmdMarkFile, else make
+//      an empty document;
 //   4. ClearCommandLine(), so that later opens never read a marks file by themselves.
 class CPyxwellApp {
 public:
@@ -42,8 +25,6 @@ public:
     std::string m_strCmdFile;
     // The marks file from the command line; read only at the first open.
     std::string m_strCmdMarkFile;
-    // Positions that become the marks of the next file the document opens.
-    std::vector<int64_t> m_arPendingMarks;
 
     // Points the profile at the per-user INI file of the running program file.
     void SetProfilePath();
@@ -79,6 +60,8 @@ public:
     void BeginProfileBatch() { m_profile.BeginBatch(); }
     bool EndProfileBatch() { return m_profile.EndBatch(); }
 
+    // The profile itself, handed to the windows and dialogs that read or write options.
+    [[nodiscard]] CProfileStore& Profile() const { return m_profile; }
     [[nodiscard]] const std::string& GetProfileName() const { return m_profile.Path(); }
     void SetProfileName(std::string path) { m_profile.SetPath(std::move(path)); }
 

@@ -1,6 +1,6 @@
 #include "app/CRecentFileList.h"
 
-#include "app/CPyxwellApp.h"
+#include "platform/CProfileStore.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,23 +23,23 @@ size_t CharCount(const std::string& text) {
 
 } // namespace
 
-void CRecentFileList::ReadList(const CPyxwellApp& app) {
-    m_arNames = ReadNames(app);
+void CRecentFileList::ReadList(CProfileStore& profile) {
+    m_arNames = ReadNames(profile);
     m_arRead = m_arNames;
     m_arAdded.clear();
 }
 
-std::vector<std::string> CRecentFileList::ReadNames(const CPyxwellApp& app) const {
+std::vector<std::string> CRecentFileList::ReadNames(CProfileStore& profile) const {
     std::vector<std::string> names;
     for (size_t i = 0; i < m_nSize; ++i) {
-        std::string name = app.GetProfileString(SECTION_RECENT, EntryKey(i));
+        std::string name = profile.GetString(SECTION_RECENT, EntryKey(i), {});
         if (!name.empty())
             names.push_back(std::move(name));
     }
     return names;
 }
 
-void CRecentFileList::WriteList(CPyxwellApp& app) {
+void CRecentFileList::WriteList(CProfileStore& profile) {
     const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
@@ -52,7 +52,7 @@ void CRecentFileList::WriteList(CPyxwellApp& app) {
         if (contains(m_arAdded, name))
             take(name);
     }
-    for (const std::string& name : ReadNames(app)) {
+    for (const std::string& name : ReadNames(profile)) {
         if (!contains(m_arRead, name))
             take(name);
     }
@@ -60,8 +60,8 @@ void CRecentFileList::WriteList(CPyxwellApp& app) {
         take(name);
 
     for (size_t i = 0; i < m_nSize; ++i)
-        app.WriteProfileString(SECTION_RECENT, EntryKey(i),
-                               i < merged.size() ? merged[i] : std::string());
+        profile.WriteString(SECTION_RECENT, EntryKey(i),
+                            i < merged.size() ? merged[i] : std::string());
     m_arNames = merged;
     m_arRead = std::move(merged);
     m_arAdded.clear();

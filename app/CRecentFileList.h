@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class CPyxwellApp;
+class CProfileStore;
 
 // The recent-file list of the "Datei" menu: full paths, the most recent first, kept in the
 // profile's section "Recent File List" under "File1", "File2", ...
@@ -13,12 +13,12 @@ public:
     explicit CRecentFileList(size_t nSize) : m_nSize(nSize) {}
 
     // Reads the entries from the profile; empty and missing keys are skipped.
-    void ReadList(const CPyxwellApp& app);
+    void ReadList(CProfileStore& profile);
     // Writes every slot, empty ones as empty values, so entries removed in this run do not
     // come back at the next start. Another instance may have written its list since ours was
     // read: the entries it added since then are kept, after those added in this run. Call it
     // inside a profile batch, so that nobody writes between the reading and the writing.
-    void WriteList(CPyxwellApp& app);
+    void WriteList(CProfileStore& profile);
 
     // Puts `path` (a full path) in front; an entry for the same path moves there, and the
     // oldest entry drops out when the list is full.
@@ -43,7 +43,7 @@ public:
     [[nodiscard]] static std::string FullPath(const std::string& path);
 
 private:
-    [[nodiscard]] std::vector<std::string> ReadNames(const CPyxwellApp& app) const;
+    [[nodiscard]] std::vector<std::string> ReadNames(CProfileStore& profile) const;
 
     size_t m_nSize;
     std::vector<std::string> m_arNames;

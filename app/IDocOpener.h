@@ -1,13 +1,16 @@
 #pragma once
 
+#include "doc/OpenMarks.h"
+
 #include <string>
 
 // The one way files are opened after start-up (open dialog, recent files, dropped files, the
 // file search): the unsaved-changes question, the open, the title and the recent-file list.
-// When the path names the file already open, only the main window is activated.
+// The file gets `marks` as it opens. When the path names the file already open, only the main
+// window is activated and its marks stay.
 class IDocOpener {
 public:
     virtual ~IDocOpener() = default;
     // False when the user cancelled the unsaved-changes question.
-    virtual bool OpenDocumentFile(const std::string& path) = 0;
+    virtual bool OpenDocumentFile(const std::string& path, OpenMarks marks = {}) = 0;
 };

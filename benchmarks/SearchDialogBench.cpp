@@ -7,7 +7,7 @@
 //   search_dialog_bench list FILE                lists the names of FILE in the result list,
 //                                                shown in batches as the walk shows them, then
 //                                                sorts it by name and by size
-#include "app/CPyxwellApp.h"
+#include "platform/CProfileStore.h"
 #include "search/CDlgSearch.h"
 #include "search/CDlgSearchWnd.h"
 #include "search/CHitList.h"
@@ -36,8 +36,8 @@ namespace {
 constexpr size_t WALK_BATCH = 20000;
 
 int Search(QApplication& app, const char* dir, const char* text, const char* profile) {
-    AfxGetPyxApp().SetProfileName(profile);
-    CDlgSearch dlg(nullptr, nullptr);
+    CProfileStore store(profile);
+    CDlgSearch dlg(nullptr, store, nullptr);
     int errors = 0;
     dlg.SetMessageBox([&errors](const QString&) { ++errors; });
     dlg.Create();
@@ -99,7 +99,6 @@ int List(QApplication& app, const char* file) {
     list.SetReportStyle();
     list.resize(800, 600);
     list.show();
-    g_bCountColumn = false;
     list.SetColumns({QStringLiteral("Dateiname"), QStringLiteral("Verzeichnis"),
                      QStringLiteral("Änderungsdatum"), QStringLiteral("Dateigröße")});
     app.processEvents();
@@ -120,11 +119,11 @@ int List(QApplication& app, const char* file) {
 
     list.setCurrentIndex(list.model()->index(0, 0));
     clock.restart();
-    list.HitModel()->Sort(MakeSortParam(SORT_ASCENDING, 0));
+    list.HitModel()->Sort(0, SORT_ASCENDING);
     app.processEvents();
     const double sortName = Seconds(clock);
     clock.restart();
-    list.HitModel()->Sort(MakeSortParam(SORT_DESCENDING, 3));
+    list.HitModel()->Sort(3, SORT_DESCENDING);
     list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
     app.processEvents();
     const double sortSize = Seconds(clock);

@@ -5,6 +5,7 @@
 // benchmarks/view.sh.
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
+#include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
 
 #include <QApplication>
@@ -172,10 +173,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    CProfileStore profile;
     QWidget top;
     top.resize(WIDTH, HEIGHT);
     CPyxwellDoc doc;
-    auto* view = new CPyxwellView(doc, nullptr, &top);
+    auto* view = new CPyxwellView(doc, profile, nullptr, &top);
     view->resize(WIDTH, HEIGHT);
     top.show();
     if (doc.OpenDocumentFile(argv[2]) != CPyxwellDoc::OpenResult::Opened || !doc.IsOpen()) {

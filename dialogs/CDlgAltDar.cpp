@@ -1,7 +1,8 @@
 #include "dialogs/CDlgAltDar.h"
 
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
 #include "dialogs/CDialogUnits.h"
+#include "platform/CProfileStore.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -58,7 +59,8 @@ QLabel* Label(const char* text, QWidget* parent) {
 // The arrangement of the classic template (position and byte on top, the integers in a table
 // of three rows and two columns, the two floating-point values below, the button at the
 // bottom left), built with layouts so that every text fits whatever the font's proportions.
-CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, QWidget* parent) : QDialog(parent), m_doc(doc) {
+CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_profile(profile) {
     setWindowTitle(QStringLiteral("Alternative Darstellungen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -172,7 +174,7 @@ void CDlgAltDar::ShowValues(int64_t pos) {
     // The option is read only for a position that shows, at every call: the parameters sheet
     // may have changed it in between.
     const bool bAdrHex = CAltDarValues::InPage(m_doc, pos) &&
-                         AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0;
+                         m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0;
     const CAltDarValues::Texts texts = CAltDarValues::ForPosition(m_doc, pos, bAdrHex);
     for (size_t i = 0; i < m_apField.size(); ++i)
         m_apField[i]->setText(QString::fromStdString(texts[i]));

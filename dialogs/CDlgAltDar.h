@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+class CProfileStore;
 class CPyxwellDoc;
 class QKeyEvent;
 class QLabel;
@@ -24,7 +25,8 @@ public:
     // The gap between the main window's bottom edge and the inspector's.
     static constexpr int BOTTOM_GAP = 26;
 
-    CDlgAltDar(CPyxwellDoc& doc, QWidget* parent);
+    // The address option is read from `profile` at every ShowValues.
+    CDlgAltDar(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent);
 
     // Empties the value fields, then fills them for `pos` as far as the document's page
     // buffer reaches; -1 and positions outside the page leave them empty.
@@ -41,6 +43,7 @@ private:
     void Place();
 
     CPyxwellDoc& m_doc;
+    CProfileStore& m_profile;
     std::array<QLabel*, CAltDarValues::FIELD_COUNT> m_apField{};
     bool m_bShown = false;
 };

@@ -1,9 +1,10 @@
 #include "dialogs/CPageAllg.h"
 
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
 #include "dialogs/CDialogUnits.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
+#include "platform/CProfileStore.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,7 +21,8 @@ void SetBox(QCheckBox* box, int& member) {
 
 } // namespace
 
-CPageAllg::CPageAllg(CPyxwellDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+CPageAllg::CPageAllg(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_profile(profile) {
     setWindowTitle(QStringLiteral("Allgemein"));
     const CDialogUnits du(font());
 
@@ -47,10 +49,9 @@ CPageAllg::CPageAllg(CPyxwellDoc& doc, QWidget* parent) : QWidget(parent), m_doc
 
 void CPageAllg::OnInitDialog() {
     m_bGeaendert = 0;
-    const CPyxwellApp& app = AfxGetPyxApp();
-    m_nAdrHex = app.GetProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0);
-    m_nFlach = app.GetProfileInt(PROFILE_PARAM, PROFILE_FLACH, 0);
-    m_nHexLen = app.GetProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0);
+    m_nAdrHex = m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0);
+    m_nFlach = m_profile.GetInt(PROFILE_PARAM, PROFILE_FLACH, 0);
+    m_nHexLen = m_profile.GetInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0);
     UpdateData(false);
 }
 
@@ -74,10 +75,9 @@ void CPageAllg::OnCheckClicked() {
 void CPageAllg::OnApply() {
     if (m_bGeaendert == 0)
         return;
-    CPyxwellApp& app = AfxGetPyxApp();
-    app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, m_nAdrHex);
-    app.WriteProfileInt(PROFILE_PARAM, PROFILE_FLACH, m_nFlach);
-    app.WriteProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, m_nHexLen);
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, m_nAdrHex);
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_FLACH, m_nFlach);
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_HEX_LEN, m_nHexLen);
     // Refreshed even if the profile could not be written: the views then show what it holds.
     m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
     m_bGeaendert = 0;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CProfileStore;
 class CPyxwellDoc;
 class QCheckBox;
 
@@ -10,7 +11,7 @@ class QCheckBox;
 class CPageAllg : public QWidget {
     Q_OBJECT
 public:
-    explicit CPageAllg(CPyxwellDoc& doc, QWidget* parent = nullptr);
+    CPageAllg(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent = nullptr);
 
     // Reads the three options from the profile into the members and the boxes.
     void OnInitDialog();
@@ -35,6 +36,7 @@ private:
     void OnCheckClicked();
 
     CPyxwellDoc& m_doc;
+    CProfileStore& m_profile;
     QCheckBox* m_pAdrHex;
     QCheckBox* m_pFlach;
     QCheckBox* m_pHexLen;

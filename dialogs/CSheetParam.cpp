@@ -8,13 +8,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CSheetParam::CSheetParam(CPyxwellDoc& doc, QWidget* pParentWnd, int iSelectPage)
+CSheetParam::CSheetParam(CPyxwellDoc& doc, CProfileStore& profile, QWidget* pParentWnd,
+                         int iSelectPage)
     : QDialog(pParentWnd) {
     setWindowTitle(QStringLiteral("Parameter"));
     setModal(true);
 
     m_pTabs = new QTabWidget(this);
-    m_pageAllg = new CPageAllg(doc);
+    m_pageAllg = new CPageAllg(doc, profile);
     m_pTabs->addTab(m_pageAllg, m_pageAllg->windowTitle());
     m_pTabs->setCurrentIndex(iSelectPage);
 

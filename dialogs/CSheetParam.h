@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CPageAllg;
+class CProfileStore;
 class CPyxwellDoc;
 class QDialogButtonBox;
 class QPushButton;
@@ -14,7 +15,8 @@ class QTabWidget;
 class CSheetParam : public QDialog {
     Q_OBJECT
 public:
-    explicit CSheetParam(CPyxwellDoc& doc, QWidget* pParentWnd = nullptr, int iSelectPage = 0);
+    CSheetParam(CPyxwellDoc& doc, CProfileStore& profile, QWidget* pParentWnd = nullptr,
+                int iSelectPage = 0);
 
     CPageAllg* m_pageAllg;
 

@@ -1,6 +1,5 @@
 #include "doc/CPyxwellDoc.h"
 
-#include "app/CPyxwellApp.h"
 #include "app/CUtil.h"
 #include "doc/Hints.h"
 #include "doc/IDocFrame.h"
@@ -143,14 +142,14 @@ void CPyxwellDoc::OnNewDocument() {
         view->OnInitialUpdate();
 }
 
-CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path) {
+CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, OpenMarks marks) {
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
     if (IsOpen() && m_file.IsSameFile(path))
         return OpenResult::AlreadyOpen;
     if (!SaveModified())
         return OpenResult::Cancelled;
-    OnOpenDocument(path);
+    OnOpenDocument(path, std::move(marks));
     SetPathName(FullPath(path));
     for (IDocView* view : m_views)
         view->OnInitialUpdate();
@@ -334,7 +333,7 @@ bool CPyxwellDoc::CheckBeforeCopy() {
     return true;
 }
 
-bool CPyxwellDoc::OpenFile(const std::string& path) {
+bool CPyxwellDoc::OpenFile(const std::string& path, OpenMarks marks) {
     m_file.Close();
     m_bReplacedNoticed = false;
     m_nPageBytes = 0;
@@ -354,22 +353,21 @@ bool CPyxwellDoc::OpenFile(const std::string& path) {
         m_pFrame->SetPosition(0);
         m_pFrame->ShowLength(m_nFileLength);
     }
-    if (m_pApp != nullptr && !m_pApp->m_strCmdMarkFile.empty())
-        ReadMarks(m_pApp->m_strCmdMarkFile);
-    if (m_pApp != nullptr && !m_pApp->m_arPendingMarks.empty()) {
+    if (!marks.strMarksFile.empty())
+        ReadMarks(marks.strMarksFile);
+    if (!marks.arPositions.empty()) {
         ClearMarks();
-        m_arMarks = std::move(m_pApp->m_arPendingMarks);
+        m_arMarks = std::move(marks.arPositions);
         ShowMarkCount();
         SortMarks();
-        m_pApp->m_arPendingMarks.clear();
     }
     return true;
 }
 
-bool CPyxwellDoc::OnOpenDocument(const std::string& path) {
+bool CPyxwellDoc::OnOpenDocument(const std::string& path, OpenMarks marks) {
     DeleteContents();
     SetModifiedFlag(false);
-    OpenFile(path);
+    OpenFile(path, std::move(marks));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/OpenMarks.h"
 #include "platform/CPosixFile.h"
 
 #include <array>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class CPyxwellApp;
 class IDocFrame;
 class IDocUi;
 class IDocView;
@@ -43,21 +43,20 @@ public:
     CPyxwellDoc(const CPyxwellDoc&) = delete;
     CPyxwellDoc& operator=(const CPyxwellDoc&) = delete;
 
-    // Wiring: the main window (nullptr while there is none), the dialogs, the application and
-    // the views. A main window that arrives after the file was opened (the first open at
-    // start-up) is shown the open file's range, length and mark count at once.
+    // Wiring: the main window (nullptr while there is none), the dialogs and the views. A main
+    // window that arrives after the file was opened (the first open at start-up) is shown the open
+    // file's range, length and mark count at once.
     void SetFrame(IDocFrame* pFrame);
     void SetUi(IDocUi* pUi) { m_pUi = pUi; }
-    void SetApp(CPyxwellApp* pApp) { m_pApp = pApp; }
     void AddView(IDocView* pView);
     void RemoveView(IDocView* pView);
     void UpdateAllViews(int hint, void* pHint = nullptr);
 
     // The framework's entries: an empty document, and opening a file with the unsaved-changes
-    // question first. AlreadyOpen means the path names the open file: nothing was done and
-    // the caller only activates its window.
+    // question first, the file getting `marks`. AlreadyOpen means the path names the open
+    // file: nothing was done, its marks stay, and the caller only activates its window.
     void OnNewDocument();
-    OpenResult OpenDocumentFile(const std::string& path);
+    OpenResult OpenDocumentFile(const std::string& path, OpenMarks marks = {});
 
     [[nodiscard]] bool IsOpen() const { return m_file.IsOpen(); }
     [[nodiscard]] bool HasChanges() const { return !m_arChanges.empty(); }
@@ -85,8 +84,8 @@ public:
     [[nodiscard]] bool IsByteChanged(int i) const { return (m_abFlags[i] & FLAG_CHANGED) != 0; }
     [[nodiscard]] bool IsByteMarked(int i) const { return (m_abFlags[i] & FLAG_MARKED) != 0; }
 
-    bool OpenFile(const std::string& path);
-    bool OnOpenDocument(const std::string& path);
+    bool OpenFile(const std::string& path, OpenMarks marks = {});
+    bool OnOpenDocument(const std::string& path, OpenMarks marks = {});
     void DeleteContents();
     // Writes a complete copy with every change applied; throws CFileError on failure, with
     // the target untouched and the shown page unchanged. Answers false, with the user told
@@ -124,7 +123,7 @@ public:
     // One entry per changed position with its new value; kept by position so that a page
     // load only visits the changes inside the page.
     std::map<int64_t, int> m_arChanges;
-    // Ascending; duplicates come from marks files and pending marks.
+    // Ascending; duplicates come from marks files and found positions.
     std::vector<int64_t> m_arMarks;
 
 private:
@@ -151,7 +150,6 @@ private:
 
     IDocFrame* m_pFrame = nullptr;
     IDocUi* m_pUi = nullptr;
-    CPyxwellApp* m_pApp = nullptr;
     std::vector<IDocView*> m_views;
     bool m_bModified = false;
     // The data file's name no longer leads to it, and the user was told.

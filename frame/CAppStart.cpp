@@ -15,7 +15,6 @@ CAppStart::~CAppStart() {
     m_ui.SetParentWindow(nullptr);
     m_pFrame.reset();
     m_doc.SetUi(nullptr);
-    m_doc.SetApp(nullptr);
 }
 
 void CAppStart::InitInstance() {
@@ -29,9 +28,8 @@ void CAppStart::InitInstance() {
     // icon and menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.pyxwell.pyxwell"));
 
-    m_doc.SetApp(&m_app);
     m_doc.SetUi(&m_ui);
-    m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui);
+    m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui, m_app.Profile());
     m_ui.SetParentWindow(m_pFrame.get());
     QGuiApplication::setWindowIcon(m_pFrame->windowIcon());
 
@@ -48,7 +46,7 @@ void CAppStart::InitInstance() {
     if (m_app.m_strCmdFile.empty())
         m_doc.OnNewDocument();
     else
-        m_pFrame->OpenDocumentFile(m_app.m_strCmdFile);
+        m_pFrame->OpenDocumentFile(m_app.m_strCmdFile, {m_app.m_strCmdMarkFile, {}});
     m_app.ClearCommandLine();
 }
 

@@ -1,6 +1,6 @@
 #include "frame/CMainFrame.h"
 
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
 #include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CSheetParam.h"
@@ -12,6 +12,7 @@
 #include "frame/IFrameUi.h"
 #include "frame/WindowRect.h"
 #include "platform/CFileError.h"
+#include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
 
 #include <QApplication>
@@ -95,8 +96,8 @@ void CMainFrame::BindCommands() {
         [this](const QObject* object) { return IsPositionBarField(object); });
 }
 
-CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
-    : QMainWindow(parent), m_doc(doc), m_ui(ui) {
+CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_ui(ui), m_profile(profile) {
     Q_INIT_RESOURCE(pyxwell);
     QIcon appIcon;
     for (int size : {16, 32, 48, 64, 128, 256})
@@ -105,13 +106,13 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
 
     m_commands.CreateMenus();
-    m_pStatusBar = new CMyStatusBar(this);
+    m_pStatusBar = new CMyStatusBar(m_profile, this);
     setStatusBar(m_pStatusBar);
     CreateToolBar();
     CreatePositionBar();
     BindCommands();
 
-    m_pView = new CPyxwellView(m_doc, this, this);
+    m_pView = new CPyxwellView(m_doc, m_profile, this, this);
     setCentralWidget(m_pView);
 
     ShowPosition(0);
@@ -119,7 +120,7 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent)
     ShowMarkCount(0);
     setAcceptDrops(true);
 
-    m_recentFiles.ReadList(AfxGetPyxApp());
+    m_recentFiles.ReadList(m_profile);
     RebuildRecentMenu();
     LoadWindowRect();
     UpdateTitle();
@@ -166,11 +167,10 @@ void CMainFrame::CreatePositionBar() {
 }
 
 void CMainFrame::LoadWindowRect() {
-    const CPyxwellApp& app = AfxGetPyxApp();
-    const int x = app.GetProfileInt(PROFILE_WINDOW, PROFILE_X, CW_USEDEFAULT);
-    const int y = app.GetProfileInt(PROFILE_WINDOW, PROFILE_Y, CW_USEDEFAULT);
-    const int cx = app.GetProfileInt(PROFILE_WINDOW, PROFILE_CX, CW_USEDEFAULT);
-    const int cy = app.GetProfileInt(PROFILE_WINDOW, PROFILE_CY, CW_USEDEFAULT);
+    const int x = m_profile.GetInt(PROFILE_WINDOW, PROFILE_X, CW_USEDEFAULT);
+    const int y = m_profile.GetInt(PROFILE_WINDOW, PROFILE_Y, CW_USEDEFAULT);
+    const int cx = m_profile.GetInt(PROFILE_WINDOW, PROFILE_CX, CW_USEDEFAULT);
+    const int cy = m_profile.GetInt(PROFILE_WINDOW, PROFILE_CY, CW_USEDEFAULT);
     // The screen the stored position lies on, else the window's own.
     const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
     if (screen == nullptr)
@@ -196,12 +196,11 @@ void CMainFrame::SaveWindowPlacement() {
     const QRect normal = normalGeometry();
     if (!normal.isValid())
         return;
-    CPyxwellApp& app = AfxGetPyxApp();
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_X, normal.x());
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_Y, normal.y());
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CX, normal.width());
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, normal.height());
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, isMaximized() ? 1 : 0);
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_X, normal.x());
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_Y, normal.y());
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CX, normal.width());
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CY, normal.height());
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, isMaximized() ? 1 : 0);
 }
 
 void CMainFrame::UpdateTitle() {
@@ -237,12 +236,12 @@ void CMainFrame::ActivateFrame() {
     activateWindow();
 }
 
-bool CMainFrame::OpenDocumentFile(const std::string& path) {
+bool CMainFrame::OpenDocumentFile(const std::string& path, OpenMarks marks) {
     const std::string full = CRecentFileList::FullPath(path);
     std::optional<CFileError> error;
     CPyxwellDoc::OpenResult result = CPyxwellDoc::OpenResult::Opened;
     try {
-        result = m_doc.OpenDocumentFile(full);
+        result = m_doc.OpenDocumentFile(full, std::move(marks));
     } catch (const CFileError& e) {
         // The file is open but its first page could not be read.
         error = e;
@@ -486,7 +485,7 @@ void CMainFrame::OnVorherigeSeite() {
 }
 
 void CMainFrame::OnParameter() {
-    CSheetParam sheet(m_doc, this, 0);
+    CSheetParam sheet(m_doc, m_profile, this, 0);
     sheet.exec();
 }
 
@@ -499,7 +498,7 @@ void CMainFrame::OnAltDarstellung() {
     if (m_dlgAltDar && m_dlgAltDar->isVisible()) {
         m_dlgAltDar->show();
     } else {
-        m_dlgAltDar = new CDlgAltDar(m_doc, this);
+        m_dlgAltDar = new CDlgAltDar(m_doc, m_profile, this);
         m_dlgAltDar->show();
         // The inspector is shown without activation: the keys stay with the main window.
         activateWindow();
@@ -556,12 +555,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     const bool bClose = m_doc.CanCloseFrame() && m_doc.SaveModified();
     // One rewrite of the profile for all keys; the placement is written also when the close
     // is refused.
-    CPyxwellApp& app = AfxGetPyxApp();
-    app.BeginProfileBatch();
+    m_profile.BeginBatch();
     SaveWindowPlacement();
     if (bClose)
-        m_recentFiles.WriteList(app);
-    app.EndProfileBatch();
+        m_recentFiles.WriteList(m_profile);
+    m_profile.EndBatch();
     if (bClose)
         event->accept();
     else

@@ -24,6 +24,7 @@ class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
 class CPyxwellView;
+class CProfileStore;
 class CPyxwellDoc;
 class IFrameUi;
 
@@ -40,8 +41,9 @@ public:
     static constexpr size_t RECENT_NAME_LENGTH = 30;
 
     // Builds the window with its bars, applies the window rectangle stored in the profile
-    // and becomes the document's main window.
-    CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, QWidget* parent = nullptr);
+    // and becomes the document's main window. The profile also holds the recent-file list
+    // and the options that the bars, the view and the dialogs read.
+    CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, QWidget* parent = nullptr);
     ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -61,7 +63,7 @@ public:
 
     // The one way files are opened: the unsaved-changes question, the open, the title and
     // the recent-file list.
-    bool OpenDocumentFile(const std::string& path) override;
+    bool OpenDocumentFile(const std::string& path, OpenMarks marks = {}) override;
 
     // The position bar's request: with a file open, the document moves there (the bar is
     // not updated, it already shows the position) and the view shows the page.
@@ -163,6 +165,7 @@ private:
 
     CPyxwellDoc& m_doc;
     IFrameUi& m_ui;
+    CProfileStore& m_profile;
     CMyDlgBar1* m_pDlgBar = nullptr;
     CMyStatusBar* m_pStatusBar = nullptr;
     QToolBar* m_pToolBar = nullptr;
@@ -176,7 +179,7 @@ private:
     QPointer<QWidget> m_pLastFocus;
     // The file search; its window comes and goes. Destroyed before the frame's own widgets,
     // it stops and joins a running content pass first.
-    CDlgSearch m_dlgSearch{this, this};
+    CDlgSearch m_dlgSearch{this, m_profile, this};
     // The value inspector deletes itself when it is closed; the guard then reads nullptr.
     QPointer<CDlgAltDar> m_dlgAltDar;
     // Last, so that it is gone, and with it the idle update and the key routing, before the

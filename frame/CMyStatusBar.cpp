@@ -1,6 +1,7 @@
 #include "frame/CMyStatusBar.h"
 
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
+#include "platform/CProfileStore.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -12,18 +13,14 @@ namespace {
 
 constexpr std::array<int, 3> PANE_WIDTHS = {100, 100, 40};
 
-bool OptionSet(const char* key) {
-    return AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, key, 0) != 0;
-}
-
 QString BaseName(bool bHex) {
     return bHex ? QStringLiteral("Hexadezimal") : QStringLiteral("Dezimal");
 }
 
 } // namespace
 
-CMyStatusBar::CMyStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_pIdle(new QLabel(QStringLiteral("Bereit"), this)) {
+CMyStatusBar::CMyStatusBar(CProfileStore& profile, QWidget* parent)
+    : QStatusBar(parent), m_profile(profile), m_pIdle(new QLabel(QStringLiteral("Bereit"), this)) {
     setSizeGripEnabled(true);
     // The idle text is a normal widget: a prompt shown with showMessage() covers it and it
     // comes back when the prompt is cleared.
@@ -49,6 +46,10 @@ QString CMyStatusBar::PaneText(Pane pane) const {
 
 QString CMyStatusBar::IdleText() const {
     return m_pIdle->text();
+}
+
+bool CMyStatusBar::OptionSet(const char* key) const {
+    return m_profile.GetInt(PROFILE_PARAM, key, 0) != 0;
 }
 
 QString CMyStatusBar::FormatNumber(int64_t value, bool bHex) {

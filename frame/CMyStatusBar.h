@@ -7,16 +7,18 @@
 #include <array>
 #include <cstdint>
 
+class CProfileStore;
+
 // The status bar: the prompt pane ("Bereit" while idle) and three fixed panes with the file
 // position under the mouse, the file length and the number of marks. Position and length
-// follow the display options, read at every call.
+// follow the display options of the profile, read at every call.
 class CMyStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     // The number panes, by their place after the prompt pane.
     enum Pane { PANE_POS = 1, PANE_LEN = 2, PANE_MARKS = 3 };
 
-    explicit CMyStatusBar(QWidget* parent = nullptr);
+    explicit CMyStatusBar(CProfileStore& profile, QWidget* parent = nullptr);
 
     // -1 empties the pane.
     void ShowPosition(int64_t pos);
@@ -35,7 +37,9 @@ protected:
 private:
     void SetPane(Pane pane, const QString& text);
     static QString FormatNumber(int64_t value, bool bHex);
+    [[nodiscard]] bool OptionSet(const char* key) const;
 
+    CProfileStore& m_profile;
     QLabel* m_pIdle;
     std::array<QLabel*, 3> m_apPanes{};
 };

@@ -1,8 +1,9 @@
 #include "search/CDlgSearch.h"
 
-#include "app/CPyxwellApp.h"
 #include "app/IDocOpener.h"
+#include "app/ProfileKeys.h"
 #include "platform/CFileError.h"
+#include "platform/CProfileStore.h"
 #include "search/CDlgSearchWnd.h"
 #include "search/CEditHexSuch.h"
 #include "search/CHitModel.h"
@@ -155,8 +156,8 @@ T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const ch
 
 } // namespace
 
-CDlgSearch::CDlgSearch(IDocOpener* pOpener, QWidget* pParent)
-    : m_pOpener(pOpener), m_pParent(pParent), m_fnScan(&CSuchen::ScanContent),
+CDlgSearch::CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent)
+    : m_pOpener(pOpener), m_profile(profile), m_pParent(pParent), m_fnScan(&CSuchen::ScanContent),
       m_nMarkLimit(CMarkCollector::DefaultLimit()), m_nPassWorkers(CContentPass::DefaultWorkers()),
       m_pPassTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
@@ -297,7 +298,7 @@ void CDlgSearch::OnWindowGone(QObject* pWnd) {
     if (pWnd != m_pWnd)
         return;
     StopContentPass();
-    AfxGetPyxApp().WriteProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
+    m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     m_pWnd = nullptr;
     m_list = nullptr;
     m_hits.Clear();
@@ -312,8 +313,8 @@ void CDlgSearch::OnInitDialog() {
     m_txtFortschritt->clear();
     m_btnAbbrechen->setEnabled(false);
     m_btnAnzeigen->setEnabled(false);
-    m_strDirs = QString::fromStdString(
-        AfxGetPyxApp().GetProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, ""));
+    m_strDirs =
+        QString::fromStdString(m_profile.GetString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, ""));
     m_nMode = 0;
     UpdateData(false);
     UpdateModeControls();
@@ -396,7 +397,6 @@ void CDlgSearch::OnSuchen() {
     QStringList titles = FullColumns();
     if (!content)
         titles.removeFirst();
-    g_bCountColumn = content;
     m_list->SetColumns(titles);
 
     const std::string patterns = Bytes(m_strPatterns);
@@ -430,7 +430,7 @@ void CDlgSearch::OnSuchen() {
         m_state.BeginPass();
         BeginShowingPass();
     } else {
-        SortList(MakeSortParam(SORT_ASCENDING, 0));
+        SortList(0, SORT_ASCENDING);
         FinishSearch();
     }
 }
@@ -483,11 +483,11 @@ void CDlgSearch::ShowWalkRows(bool bRows) {
     }
 }
 
-void CDlgSearch::SortList(int32_t param) {
+void CDlgSearch::SortList(int column, int direction) {
     if (!m_pWnd)
         return;
     m_list->ShowAppendedRows();
-    m_list->HitModel()->Sort(param);
+    m_list->HitModel()->Sort(column, direction);
 }
 
 void CDlgSearch::FinishSearch() {
@@ -514,7 +514,7 @@ void CDlgSearch::OnColumnClick(int column) {
         return;
     const int direction = -m_sortDir[static_cast<size_t>(column)];
     m_sortDir[static_cast<size_t>(column)] = static_cast<signed char>(direction);
-    SortList(MakeSortParam(direction, column));
+    SortList(column, direction);
 }
 
 void CDlgSearch::OnAnzeigen() {
@@ -533,12 +533,11 @@ void CDlgSearch::OpenHit(int row) {
         return;
     const SearchHit& hit = m_hits.At(static_cast<size_t>(row));
     const std::string path = hit.directory + hit.name;
-    std::vector<int64_t>& pending = AfxGetPyxApp().m_arPendingMarks;
-    pending.clear();
+    std::vector<int64_t> found;
     // The scan of one hit has its own stop word: a content pass being stopped must not cut
     // it short.
     std::atomic<int> state{SEARCH_RUNNING};
-    CMarkCollector marks(pending, m_nMarkLimit, state);
+    CMarkCollector marks(found, m_nMarkLimit, state);
     std::optional<CFileError> error;
     bool ok = false;
     try {
@@ -548,7 +547,6 @@ void CDlgSearch::OpenHit(int row) {
         ok = true;
     }
     if (!ok) {
-        std::vector<int64_t>().swap(pending);
         ShowMessage(error ? FileErrorText(*error)
                           : FileErrorText(CFileError(FileCause::genericException, path)));
         return;
@@ -557,8 +555,7 @@ void CDlgSearch::OpenHit(int row) {
         ShowMessage(QFile::decodeName(path.c_str()) + QLatin1String(TEXT_LINE_BREAK) +
                     QString::fromUtf8(TEXT_TOO_MANY_MARKS));
     if (m_pOpener != nullptr)
-        m_pOpener->OpenDocumentFile(path);
-    std::vector<int64_t>().swap(pending);
+        m_pOpener->OpenDocumentFile(path, {{}, std::move(found)});
 }
 
 void CDlgSearch::OnVerzWaehlen() {
@@ -601,7 +598,7 @@ void CDlgSearch::DestroyWindow(bool bNow) {
     CDlgSearchWnd* wnd = m_pWnd;
     if (wnd == nullptr)
         return;
-    AfxGetPyxApp().WriteProfileString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
+    m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     FreeHits();
     m_pWnd = nullptr;
     m_list = nullptr;
@@ -719,7 +716,7 @@ void CDlgSearch::OnPassEnded() {
     m_passRemoved.clear();
     m_txtFortschritt->setText(QString::number(m_hits.Size()));
     m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
-    SortList(MakeSortParam(SORT_DESCENDING, 0));
+    SortList(0, SORT_DESCENDING);
     const bool close = m_state.EndPass();
     FinishSearch();
     if (close)

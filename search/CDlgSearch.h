@@ -22,6 +22,7 @@ class CDlgSearchWnd;
 class CEditHexSuch;
 class CFileError;
 class CNeuListCtrl;
+class CProfileStore;
 class IDocOpener;
 class QCheckBox;
 class QLabel;
@@ -48,7 +49,7 @@ public:
     static constexpr int SORT_COLUMNS = 9;
     static constexpr int TEXT_LIMIT = 128;
 
-    CDlgSearch(IDocOpener* pOpener, QWidget* pParent);
+    CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent);
     ~CDlgSearch() override;
     CDlgSearch(const CDlgSearch&) = delete;
     CDlgSearch& operator=(const CDlgSearch&) = delete;
@@ -129,7 +130,8 @@ private:
     void OnWindowGone(QObject* pWnd);
     // Shows the rows counted so far, and with `bRows` the rows themselves.
     void ShowWalkRows(bool bRows);
-    void SortList(int32_t param);
+    // Sorts the shown rows by the column, in the direction SORT_ASCENDING or SORT_DESCENDING.
+    void SortList(int column, int direction);
     void ShowMessage(const QString& text);
     [[nodiscard]] QString FileErrorText(const CFileError& error) const;
 
@@ -143,6 +145,7 @@ private:
     void OnPassEnded();
 
     IDocOpener* m_pOpener;
+    CProfileStore& m_profile;
     QWidget* m_pParent;
     CDlgSearchWnd* m_pWnd = nullptr;
 

@@ -74,7 +74,7 @@ void CHitList::Clear() {
     m_nKeyed = 0;
 }
 
-std::vector<uint32_t> CHitList::Sort(int32_t param) {
+std::vector<uint32_t> CHitList::Sort(int field, int direction) {
     KeyAll();
     // The keys sit side by side with the start of each row's field, so that most comparisons
     // of a million rows decide without reaching the records themselves.
@@ -84,8 +84,6 @@ std::vector<uint32_t> CHitList::Sort(int32_t param) {
         uint32_t row;
         bool valid;
     };
-    const int field = SortField(param);
-    const int direction = static_cast<int16_t>(static_cast<uint32_t>(param) >> 16);
     const auto biased = [](int64_t v) { return static_cast<uint64_t>(v) ^ (1ULL << 63); };
     const auto prefix = [](const std::string& text, size_t from) {
         uint64_t v = 0;
@@ -140,7 +138,7 @@ std::vector<uint32_t> CHitList::Sort(int32_t param) {
                 return direction > 0 ? less : !less;
             }
             // Equal starts: only a text can still differ, after its first 16 bytes.
-            return text && CompareHits(*m_rows[a.row], *m_rows[b.row], param) < 0;
+            return text && CompareHits(*m_rows[a.row], *m_rows[b.row], field, direction) < 0;
         });
     }
     std::vector<std::unique_ptr<SearchHit>> rows(m_rows.size());

@@ -35,11 +35,11 @@ public:
                      std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
     // Frees every row.
     void Clear();
-    // Sorts the rows by CompareHits with the parameter; rows that compare equal keep their
-    // order. A row with an invalid time equals every other by time; such rows are put behind
-    // the valid ones so that the order stays consistent. Answers the former index of each
+    // Sorts the rows by CompareHits with the field and direction; rows that compare equal
+    // keep their order. A row with an invalid time equals every other by time; such rows are put
+    // behind the valid ones so that the order stays consistent. Answers the former index of each
     // row.
-    std::vector<uint32_t> Sort(int32_t param);
+    std::vector<uint32_t> Sort(int field, int direction);
 
 private:
     struct KeyHash {

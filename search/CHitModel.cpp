@@ -103,9 +103,9 @@ void CHitModel::RemoveHits(int first, int last, std::vector<std::unique_ptr<Sear
     endRemoveRows();
 }
 
-void CHitModel::Sort(int32_t param) {
+void CHitModel::Sort(int column, int direction) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<uint32_t> order = m_hits.Sort(param);
+    const std::vector<uint32_t> order = m_hits.Sort(Field(column), direction);
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {
         std::vector<int> newRow(order.size());

@@ -41,8 +41,9 @@ public:
     void CountsChanged(int first, int last);
     // Removes the rows first to last; their records are freed, or handed to `pKeep`.
     void RemoveHits(int first, int last, std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
-    // Sorts by the parameter; the selection and the current row follow their rows.
-    void Sort(int32_t param);
+    // Sorts by the field the column shows, in the direction (SORT_ASCENDING or
+    // SORT_DESCENDING); the selection and the current row follow their rows.
+    void Sort(int column, int direction);
 
 private:
     CHitList& m_hits;

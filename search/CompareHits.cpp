@@ -1,7 +1,5 @@
 #include "search/CompareHits.h"
 
-bool g_bCountColumn = false;
-
 namespace {
 
 unsigned char FoldAscii(unsigned char c) {
@@ -25,15 +23,9 @@ int CompareNoCase(const std::string& a, const std::string& b) {
     return Sign(a.size(), b.size());
 }
 
-int SortField(int32_t param) {
-    const int column = static_cast<uint16_t>(static_cast<uint32_t>(param) & 0xFFFF);
-    return g_bCountColumn ? column : column + 1;
-}
-
-int CompareHits(const SearchHit& a, const SearchHit& b, int32_t param) {
-    const auto direction = static_cast<int16_t>(static_cast<uint32_t>(param) >> 16);
+int CompareHits(const SearchHit& a, const SearchHit& b, int field, int direction) {
     int result = 0;
-    switch (SortField(param)) {
+    switch (field) {
     case HIT_FIELD_COUNT:
         result = Sign(a.count, b.count);
         break;

@@ -1,9 +1,10 @@
 #include "view/CPyxwellView.h"
 
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "platform/CFileError.h"
+#include "platform/CProfileStore.h"
 #include "view/AscHint.h"
 #include "view/CCharset1252.h"
 #include "view/CViewKeys.h"
@@ -104,9 +105,10 @@ CViewKeys::SKeyPress ToKeyPress(const QKeyEvent* e) {
 
 } // namespace
 
-CPyxwellView::CPyxwellView(CPyxwellDoc& doc, IViewFrame* frame, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_pFrame(frame), m_panes(doc), m_painter(m_panes),
-      m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
+CPyxwellView::CPyxwellView(CPyxwellDoc& doc, CProfileStore& profile, IViewFrame* frame,
+                           QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_profile(profile), m_pFrame(frame), m_panes(doc),
+      m_painter(m_panes), m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
           repaint();
           QThread::msleep(FLASH_PAUSE_MS);
       }) {
@@ -173,7 +175,7 @@ void CPyxwellView::OnUpdate(int hint, void* pHint) {
 }
 
 bool CPyxwellView::ReadAdrHex() const {
-    return AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0;
+    return m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0;
 }
 
 bool CPyxwellView::HasViewFocus() const {
@@ -191,7 +193,7 @@ void CPyxwellView::ToggleMarkAtFocus() {
 }
 
 void CPyxwellView::CreatePanes(bool bForce) {
-    const bool flat = AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_FLACH, 0) != 0;
+    const bool flat = m_profile.GetInt(PROFILE_PARAM, PROFILE_FLACH, 0) != 0;
     m_dragField = {};
     if (m_panes.CreatePanes(bForce, width(), height(), ReadAdrHex(), flat))
         update();

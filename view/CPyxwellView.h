@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CProfileStore;
 class CPyxwellDoc;
 class IViewFrame;
 struct AscHint;
@@ -22,7 +23,9 @@ struct AscHint;
 class CPyxwellView : public QWidget, public IDocView {
     Q_OBJECT
 public:
-    CPyxwellView(CPyxwellDoc& doc, IViewFrame* frame, QWidget* parent = nullptr);
+    // The display options are read from `profile` whenever the fields are built.
+    CPyxwellView(CPyxwellDoc& doc, CProfileStore& profile, IViewFrame* frame,
+                 QWidget* parent = nullptr);
     ~CPyxwellView() override;
     CPyxwellView(const CPyxwellView&) = delete;
     CPyxwellView& operator=(const CPyxwellView&) = delete;
@@ -96,6 +99,7 @@ private:
     void RestartCaret();
 
     CPyxwellDoc& m_doc;
+    CProfileStore& m_profile;
     IViewFrame* m_pFrame;
     CViewPanes m_panes;
     CViewPainter m_painter;

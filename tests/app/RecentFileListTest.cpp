@@ -61,15 +61,15 @@ TEST(RecentFileList, LivesInTheProfile) {
     app.WriteProfileString("Recent File List", "File3", "/drei");
     app.WriteProfileString("Recent File List", "File9", "/neun");
     CRecentFileList list(8);
-    list.ReadList(app);
+    list.ReadList(app.Profile());
     ASSERT_EQ(list.Count(), 2u);
     EXPECT_EQ(list[1], "/drei");
     list.Remove(0);
-    list.WriteList(app);
+    list.WriteList(app.Profile());
     EXPECT_EQ(app.GetProfileString("Recent File List", "File1"), "/drei");
     EXPECT_EQ(app.GetProfileString("Recent File List", "File3"), "");
     CRecentFileList again(8);
-    again.ReadList(app);
+    again.ReadList(app.Profile());
     EXPECT_EQ(again.Count(), 1u);
 }
 
@@ -82,16 +82,16 @@ TEST(RecentFileList, InstancesClosingOneAfterTheOtherKeepBothLists) {
     first.WriteProfileString("Recent File List", "File1", "/alt");
     first.WriteProfileString("Recent File List", "File2", "/weg");
     CRecentFileList a(8);
-    a.ReadList(first);
+    a.ReadList(first.Profile());
     CRecentFileList b(8);
-    b.ReadList(second);
+    b.ReadList(second.Profile());
     a.Add("/a");
     b.Add("/b");
     b.Remove(2); // "/weg", which failed to open in the second instance
-    a.WriteList(first);
-    b.WriteList(second);
+    a.WriteList(first.Profile());
+    b.WriteList(second.Profile());
     CRecentFileList after(8);
-    after.ReadList(first);
+    after.ReadList(first.Profile());
     ASSERT_EQ(after.Count(), 3u);
     EXPECT_EQ(after[0], "/b");
     EXPECT_EQ(after[1], "/a");

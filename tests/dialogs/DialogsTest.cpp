@@ -1,4 +1,3 @@
-#include "app/CPyxwellApp.h"
 #include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgAltDar.h"
@@ -7,6 +6,7 @@
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "doc/IDocView.h"
+#include "platform/CProfileStore.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -44,21 +44,16 @@ public:
 // Each test gets its own profile file.
 class DialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_strSavedProfile = AfxGetPyxApp().GetProfileName();
-        AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini"));
-        m_doc.AddView(&m_view);
-    }
-    void TearDown() override { AfxGetPyxApp().SetProfileName(m_strSavedProfile); }
+    void SetUp() override { m_doc.AddView(&m_view); }
 
     [[nodiscard]] std::string Profile() const {
         const auto bytes = ReadAll(m_dir.File("pyxwell.ini"));
         return {bytes.begin(), bytes.end()};
     }
-    static int Param(const char* key) { return AfxGetPyxApp().GetProfileInt("Param", key, -99); }
+    int Param(const char* key) { return m_profile.GetInt("Param", key, -99); }
 
     TempDir m_dir;
-    std::string m_strSavedProfile;
+    CProfileStore m_profile{m_dir.File("pyxwell.ini")};
     CRecordingView m_view;
     CPyxwellDoc m_doc;
 };
@@ -90,7 +85,7 @@ protected:
 };
 
 TEST_F(AltDarTest, SitsAtTheMainWindowsRightEdgeAboveItsBottom) {
-    auto* dlg = new CDlgAltDar(m_doc, &m_frame);
+    auto* dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
     dlg->show();
     const QRect main = m_frame.frameGeometry();
     const QRect own = dlg->frameGeometry();
@@ -102,7 +97,7 @@ TEST_F(AltDarTest, SitsAtTheMainWindowsRightEdgeAboveItsBottom) {
 }
 
 TEST_F(AltDarTest, ShowsValuesInDarkBlueAndEmptiesForNothing) {
-    auto* dlg = new CDlgAltDar(m_doc, &m_frame);
+    auto* dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
     dlg->show();
     EXPECT_EQ(Field(dlg, "IDC_HEX"), QString());
     dlg->ShowValues(4096);
@@ -124,11 +119,11 @@ TEST_F(AltDarTest, ShowsValuesInDarkBlueAndEmptiesForNothing) {
 }
 
 TEST_F(AltDarTest, ReadsAdrHexAtEveryCall) {
-    auto* dlg = new CDlgAltDar(m_doc, &m_frame);
-    AfxGetPyxApp().WriteProfileInt("Param", "AdrHex", 1);
+    auto* dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
+    m_profile.WriteInt("Param", "AdrHex", 1);
     dlg->ShowValues(4096);
     EXPECT_EQ(Field(dlg, "IDC_DATEI_POS"), QStringLiteral("1000"));
-    AfxGetPyxApp().WriteProfileInt("Param", "AdrHex", 0);
+    m_profile.WriteInt("Param", "AdrHex", 0);
     dlg->ShowValues(4096);
     EXPECT_EQ(Field(dlg, "IDC_DATEI_POS"), QStringLiteral("4096"));
     delete dlg;
@@ -149,7 +144,7 @@ TEST_F(AltDarTest, EveryWayOfClosingDestroysTheWindow) {
     };
     for (const auto& [name, closeIt] : ways) {
         SCOPED_TRACE(name);
-        QPointer<CDlgAltDar> dlg = new CDlgAltDar(m_doc, &m_frame);
+        QPointer<CDlgAltDar> dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
         dlg->show();
         closeIt(dlg);
         DeleteClosed();
@@ -178,7 +173,7 @@ protected:
 };
 
 TEST_F(SheetTest, ShowsItsPageAndButtons) {
-    CSheetParam sheet(m_doc);
+    CSheetParam sheet(m_doc, m_profile);
     sheet.show();
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Parameter"));
     const auto* tabs = sheet.findChild<QTabWidget*>();
@@ -201,8 +196,8 @@ TEST_F(SheetTest, ProfileValuesSetTheBoxes) {
     } cases[] = {{0, false}, {1, true}, {2, true}, {5, false}, {-1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        AfxGetPyxApp().WriteProfileInt("Param", "HexLen", c.value);
-        CSheetParam sheet(m_doc);
+        m_profile.WriteInt("Param", "HexLen", c.value);
+        CSheetParam sheet(m_doc, m_profile);
         EXPECT_EQ(Box(sheet, "HexLen")->isChecked(), c.checked);
         EXPECT_FALSE(Box(sheet, "AdrHex")->isChecked());
     }
@@ -261,9 +256,9 @@ TEST_F(SheetTest, WritesAllThreeOptionsOnlyAfterAClick) {
         SCOPED_TRACE(c.name);
         ::unlink(m_dir.File("pyxwell.ini").c_str());
         if (c.adrHexBefore != 0)
-            AfxGetPyxApp().WriteProfileInt("Param", "AdrHex", c.adrHexBefore);
+            m_profile.WriteInt("Param", "AdrHex", c.adrHexBefore);
         m_view.m_anHints.clear();
-        CSheetParam sheet(m_doc);
+        CSheetParam sheet(m_doc, m_profile);
         sheet.show();
         c.act(sheet);
         EXPECT_EQ(Param("AdrHex"), c.adrHex);
@@ -275,7 +270,7 @@ TEST_F(SheetTest, WritesAllThreeOptionsOnlyAfterAClick) {
 }
 
 TEST_F(SheetTest, ApplyThenOkWritesOnce) {
-    CSheetParam sheet(m_doc);
+    CSheetParam sheet(m_doc, m_profile);
     sheet.show();
     QPushButton* apply = Button(sheet, "Uebernehmen");
     EXPECT_FALSE(apply->isEnabled());
@@ -286,7 +281,7 @@ TEST_F(SheetTest, ApplyThenOkWritesOnce) {
     EXPECT_EQ(Param("AdrHex"), 1);
     EXPECT_EQ(Refreshes(), 1U);
     // A value changed behind the sheet's back stays: OK has nothing left to write.
-    AfxGetPyxApp().WriteProfileInt("Param", "AdrHex", 7);
+    m_profile.WriteInt("Param", "AdrHex", 7);
     Click(Button(sheet, "OK"));
     EXPECT_EQ(Param("AdrHex"), 7);
     EXPECT_EQ(Refreshes(), 1U);

@@ -1,4 +1,3 @@
-#include "app/CPyxwellApp.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "doc/IDocFrame.h"
@@ -86,13 +85,12 @@ protected:
     void SetUp() override {
         m_doc.SetFrame(&m_frame);
         m_doc.SetUi(&m_ui);
-        m_doc.SetApp(&m_app);
         m_doc.AddView(&m_view);
         m_dataPath = m_dir.Write("probe.bin", Pattern(1000));
         Open(m_dataPath);
     }
-    void Open(const std::string& path) {
-        ASSERT_EQ(m_doc.OpenDocumentFile(path), CPyxwellDoc::OpenResult::Opened);
+    void Open(const std::string& path, OpenMarks marks = {}) {
+        ASSERT_EQ(m_doc.OpenDocumentFile(path, std::move(marks)), CPyxwellDoc::OpenResult::Opened);
         m_doc.MoveTo(POS_FIRST, true);
     }
     // Puts `marks` in place as they would be after reading a marks file, equal ones included.
@@ -110,7 +108,6 @@ protected:
     FakeFrame m_frame;
     FakeView m_view;
     FakeUi m_ui;
-    CPyxwellApp m_app;
     CPyxwellDoc m_doc;
     std::string m_dataPath;
 };
@@ -426,26 +423,23 @@ TEST_F(MarksTest, MarksBeyondFourGibibytes) {
     EXPECT_EQ(m_doc.GetMarks(), (Marks{16, TWO_TO_32}));
 }
 
-TEST_F(MarksTest, PendingMarksReplaceTheMarksOnOpen) {
+TEST_F(MarksTest, FoundPositionsReplaceTheMarksOnOpen) {
     SetMarks({1});
-    m_app.m_arPendingMarks = {30, 2000, 10, 10};
-    Open(m_dir.Write("other.bin", Pattern(100)));
+    Open(m_dir.Write("other.bin", Pattern(100)), {{}, {30, 2000, 10, 10}});
     EXPECT_EQ(m_doc.GetMarks(), (Marks{10, 10, 30, 2000}));
-    EXPECT_TRUE(m_app.m_arPendingMarks.empty());
     EXPECT_EQ(m_frame.m_counts.back(), 4);
     EXPECT_TRUE(Flag(10));
 }
 
 TEST_F(MarksTest, CommandLineMarksFileIsReadAtTheOpen) {
-    m_app.m_strCmdMarkFile = m_dir.Write("cmd.mrk", Records({12, 3}));
-    Open(m_dir.Write("other.bin", Pattern(100)));
+    const std::string marksFile = m_dir.Write("cmd.mrk", Records({12, 3}));
+    Open(m_dir.Write("other.bin", Pattern(100)), {marksFile, {}});
     EXPECT_EQ(m_doc.GetMarks(), (Marks{3, 12}));
     EXPECT_TRUE(Flag(3));
     EXPECT_TRUE(Flag(12));
 
-    // Pending marks, when there are any, replace those of the marks file.
-    m_app.m_arPendingMarks = {50};
-    Open(m_dataPath);
+    // Found positions, when there are any, replace those of the marks file.
+    Open(m_dataPath, {marksFile, {50}});
     EXPECT_EQ(m_doc.GetMarks(), Marks{50});
 }
 

@@ -10,18 +10,14 @@
 
 namespace {
 
-// The start as the program makes it, with the application object's command line filled
-// in and a profile in a temporary directory.
+// The start as the program makes it, with an application object whose command line the test
+// fills in and whose profile is in a temporary directory.
 class AppStartTest : public ::testing::Test {
 protected:
     AppStartTest() { m_app.SetProfileName(m_dir.File("pyxwell.ini")); }
-    ~AppStartTest() override {
-        m_app.ClearCommandLine();
-        m_app.SetProfileName(std::string());
-    }
 
     TempDir m_dir;
-    CPyxwellApp& m_app = AfxGetPyxApp();
+    CPyxwellApp m_app;
 };
 
 TEST_F(AppStartTest, OpensTheCommandLineFileWithItsMarksOnceOnly) {

@@ -1,4 +1,4 @@
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgAltDar.h"
 #include "dialogs/CSheetParam.h"
@@ -8,6 +8,7 @@
 #include "frame/CMyDlgBar1.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
+#include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
 #include "tests/frame/CFakeUi.h"
 #include "tests/frame/CHintRecorder.h"
@@ -72,10 +73,8 @@ const std::set<int> ALWAYS = {ID_FILE_OPEN,       ID_SUCHEN,       ID_PARAMETER,
 class MainFrameTest : public ::testing::Test {
 public:
     MainFrameTest() {
-        AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini"));
         m_doc.SetUi(&m_ui);
-        m_doc.SetApp(&AfxGetPyxApp());
-        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui);
+        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui, m_profile);
         m_pFrame->View()->SetFlashPause([] {});
         m_pFrame->View()->SetBeep([] {});
         m_pRecorder = std::make_unique<CHintRecorder>(m_doc);
@@ -83,7 +82,6 @@ public:
     ~MainFrameTest() override {
         m_pRecorder.reset();
         m_pFrame.reset();
-        AfxGetPyxApp().SetProfileName(std::string());
     }
 
     CMainFrame& Frame() { return *m_pFrame; }
@@ -126,6 +124,7 @@ public:
     }
 
     TempDir m_dir;
+    CProfileStore m_profile{m_dir.File("pyxwell.ini")};
     CFakeUi m_ui;
     CPyxwellDoc m_doc;
     std::unique_ptr<CMainFrame> m_pFrame;
@@ -597,7 +596,6 @@ TEST_F(MainFrameTest, PageSizeOfTheBar) {
 }
 
 TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
-    CPyxwellApp& app = AfxGetPyxApp();
     EXPECT_EQ(Status().IdleText(), QStringLiteral("Bereit"));
     for (auto pane : {CMyStatusBar::PANE_POS, CMyStatusBar::PANE_LEN, CMyStatusBar::PANE_MARKS})
         EXPECT_EQ(Status().PaneText(pane), QStringLiteral("0"));
@@ -631,8 +629,8 @@ TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
          QStringLiteral("Dateilänge in Byte (Dezimal)")},
     };
     for (const Row& row : rows) {
-        app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, row.hex);
-        app.WriteProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, row.hex);
+        m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, row.hex);
+        m_profile.WriteInt(PROFILE_PARAM, PROFILE_HEX_LEN, row.hex);
         Frame().ShowPosition(row.pos);
         Frame().ShowLength(row.length);
         EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), row.posText);
@@ -641,7 +639,7 @@ TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
         EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_LEN), row.lengthTip);
     }
     // The tooltip names the base of the option as it is now, before the pane shows again.
-    app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 1);
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, 1);
     EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), QStringLiteral("-2"));
     EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_POS),
               QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"));
@@ -679,7 +677,6 @@ TEST_F(MainFrameTest, GrownFileIsTakenInAtTheNextPage) {
 }
 
 TEST_F(MainFrameTest, StatusPanesFitTheirLongestNumbers) {
-    CPyxwellApp& app = AfxGetPyxApp();
     struct Row {
         CMyStatusBar::Pane pane;
         int hex;
@@ -696,8 +693,8 @@ TEST_F(MainFrameTest, StatusPanesFitTheirLongestNumbers) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text.toStdString());
-        app.WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, row.hex);
-        app.WriteProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, row.hex);
+        m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, row.hex);
+        m_profile.WriteInt(PROFILE_PARAM, PROFILE_HEX_LEN, row.hex);
         switch (row.pane) {
         case CMyStatusBar::PANE_POS:
             Frame().ShowPosition(row.value);
@@ -864,9 +861,9 @@ TEST_F(MainFrameTest, OpenCommandUsesTheDialogAndTheRecentList) {
 
     // The list is kept in the profile when the window closes.
     EXPECT_TRUE(Frame().close());
-    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Recent File List", "File1"), m_ui.m_strOpenPath);
-    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Recent File List", "File2"), "");
-    CMainFrame again(m_doc, m_ui);
+    EXPECT_EQ(m_profile.GetString("Recent File List", "File1", ""), m_ui.m_strOpenPath);
+    EXPECT_EQ(m_profile.GetString("Recent File List", "File2", ""), "");
+    CMainFrame again(m_doc, m_ui, m_profile);
     ASSERT_EQ(again.RecentFileActions().size(), 1u);
 }
 
@@ -891,31 +888,30 @@ TEST_F(MainFrameTest, DroppedFilesOpenOneAfterTheOther) {
 }
 
 TEST_F(MainFrameTest, PlacementIsWrittenOnCloseAndAppliedAtStart) {
-    CPyxwellApp& app = AfxGetPyxApp();
     Frame().setGeometry(QRect(40, 50, 600, 400));
     Frame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     EXPECT_TRUE(Frame().close());
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_X, 0), 40);
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_Y, 0), 50);
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_CX, 0), 600);
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_CY, 0), 400);
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, -1), 0);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_X, 0), 40);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_Y, 0), 50);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_CX, 0), 600);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_CY, 0), 400);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, -1), 0);
 
     {
-        CMainFrame second(m_doc, m_ui);
+        CMainFrame second(m_doc, m_ui, m_profile);
         EXPECT_EQ(second.geometry(), QRect(40, 50, 600, 400));
         second.showMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
         EXPECT_TRUE(second.close());
     }
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, -1), 1);
-    EXPECT_EQ(app.GetProfileInt(PROFILE_WINDOW, PROFILE_CX, 0), 600);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, -1), 1);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_WINDOW, PROFILE_CX, 0), 600);
 
     // Smaller than the least size: the window keeps the least size.
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CX, 100);
-    app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, 100);
-    CMainFrame third(m_doc, m_ui);
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CX, 100);
+    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CY, 100);
+    CMainFrame third(m_doc, m_ui, m_profile);
     EXPECT_EQ(third.size(), QSize(474, 300));
 }
 
@@ -945,22 +941,21 @@ TEST_F(MainFrameTest, ClosingRewritesTheProfileOnce) {
     }
     ::close(watch);
     EXPECT_EQ(rewrites, 1);
-    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Recent File List", "File1"), m_dir.File("zwei.bin"));
-    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Fremd", "Schluessel19999"), std::string(40, 'w'));
+    EXPECT_EQ(m_profile.GetString("Recent File List", "File1", ""), m_dir.File("zwei.bin"));
+    EXPECT_EQ(m_profile.GetString("Fremd", "Schluessel19999", ""), std::string(40, 'w'));
 }
 
 TEST_F(MainFrameTest, AnyStoredRectangleGivesAWindowOnTheScreen) {
-    CPyxwellApp& app = AfxGetPyxApp();
     const QRect area = Frame().screen()->availableGeometry();
     for (const auto& stored :
          {std::array{5000, 5000, 800, 600}, std::array{0, 0, 2147483647, 2147483647},
           std::array{2147483000, -2147483000, 1000, 1000}}) {
         SCOPED_TRACE(stored[0]);
-        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_X, stored[0]);
-        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_Y, stored[1]);
-        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CX, stored[2]);
-        app.WriteProfileInt(PROFILE_WINDOW, PROFILE_CY, stored[3]);
-        CMainFrame frame(m_doc, m_ui);
+        m_profile.WriteInt(PROFILE_WINDOW, PROFILE_X, stored[0]);
+        m_profile.WriteInt(PROFILE_WINDOW, PROFILE_Y, stored[1]);
+        m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CX, stored[2]);
+        m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CY, stored[3]);
+        CMainFrame frame(m_doc, m_ui, m_profile);
         EXPECT_TRUE(area.contains(frame.geometry()))
             << frame.geometry().x() << "," << frame.geometry().y() << " "
             << frame.geometry().width() << "x" << frame.geometry().height();
@@ -1050,7 +1045,7 @@ TEST_F(MainFrameTest, ParameterSheetAppliesTheOptionsAtOnce) {
         QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("HexLen")), Qt::LeftButton);
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
     });
-    EXPECT_EQ(AfxGetPyxApp().GetProfileInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0), 1);
+    EXPECT_EQ(m_profile.GetInt(PROFILE_PARAM, PROFILE_HEX_LEN, 0), 1);
     ASSERT_FALSE(Hints().empty());
     EXPECT_EQ(Hints().front(), HINT_OPTIONS_CHANGED);
     EXPECT_EQ(std::count(Hints().begin(), Hints().end(), HINT_OPTIONS_CHANGED), 1);

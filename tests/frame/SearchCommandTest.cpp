@@ -1,7 +1,7 @@
-#include "app/CPyxwellApp.h"
 #include "doc/CPyxwellDoc.h"
 #include "frame/CMainFrame.h"
 #include "frame/CommandIds.h"
+#include "platform/CProfileStore.h"
 #include "search/CDlgSearch.h"
 #include "search/CDlgSearchWnd.h"
 #include "search/CSuchen.h"
@@ -29,16 +29,13 @@ namespace {
 class SearchCommandTest : public ::testing::Test {
 protected:
     SearchCommandTest() {
-        AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini"));
         m_doc.SetUi(&m_ui);
-        m_doc.SetApp(&AfxGetPyxApp());
-        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui);
+        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui, m_profile);
         m_pFrame->show();
     }
     ~SearchCommandTest() override {
         m_pFrame.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AfxGetPyxApp().SetProfileName(std::string());
     }
 
     CDlgSearch& Dialog() { return m_pFrame->SearchDialog(); }
@@ -74,6 +71,7 @@ protected:
     }
 
     TempDir m_dir;
+    CProfileStore m_profile{m_dir.File("pyxwell.ini")};
     CFakeUi m_ui;
     CPyxwellDoc m_doc;
     std::unique_ptr<CMainFrame> m_pFrame;
@@ -110,7 +108,6 @@ TEST_F(SearchCommandTest, TheMainWindowStaysWhileAPassRunsAndOpensTheHitsWithThe
     Ctrl<QPushButton>("IDC_ANZEIGEN")->click();
     EXPECT_EQ(m_doc.GetPathName(), m_dir.File("a.txt"));
     EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{0, 4}));
-    EXPECT_TRUE(AfxGetPyxApp().m_arPendingMarks.empty());
     EXPECT_TRUE(m_pFrame->close());
 }
 

@@ -1,6 +1,6 @@
-#include "app/CPyxwellApp.h"
 #include "app/IDocOpener.h"
 #include "doc/CPyxwellDoc.h"
+#include "platform/CProfileStore.h"
 #include "search/CDlgSearch.h"
 #include "search/CDlgSearchWnd.h"
 #include "search/CEditHexSuch.h"
@@ -40,15 +40,15 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// Records what the dialog asks to open, with the pending marks at that moment; opens the
-// file in a real document when it has one.
+// Records what the dialog asks to open, with the marks it hands over; opens the file in a
+// real document when it has one.
 class CFakeOpener : public IDocOpener {
 public:
-    bool OpenDocumentFile(const std::string& path) override {
+    bool OpenDocumentFile(const std::string& path, OpenMarks marks) override {
         m_paths.push_back(path);
-        m_marks.push_back(AfxGetPyxApp().m_arPendingMarks);
+        m_marks.push_back(marks.arPositions);
         if (m_pDoc != nullptr)
-            m_pDoc->OpenDocumentFile(path);
+            m_pDoc->OpenDocumentFile(path, std::move(marks));
         return true;
     }
 
@@ -84,8 +84,7 @@ public:
 class SearchDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AfxGetPyxApp().SetProfileName(m_profile.File("pyxwell.ini"));
-        m_dlg = std::make_unique<CDlgSearch>(&m_opener, nullptr);
+        m_dlg = std::make_unique<CDlgSearch>(&m_opener, m_store, nullptr);
         // One worker takes the files in the walk's order, which the cases below rely on.
         m_dlg->SetPassWorkers(1);
         m_dlg->SetMessageBox([this](const QString& text) {
@@ -173,6 +172,7 @@ protected:
     std::string Text(const char* name) const { return Ctrl<QLabel>(name)->text().toStdString(); }
 
     TempDir m_profile;
+    CProfileStore m_store{m_profile.File("pyxwell.ini")};
     TempDir m_tree;
     CFakeOpener m_opener;
     std::unique_ptr<CDlgSearch> m_dlg;
@@ -577,7 +577,7 @@ TEST_F(SearchDialogTest, EndingTheProgramDuringThePassStopsAndJoinsTheWorker) {
         // While a file error waits to be shown: no events are processed, so the message is
         // never shown.
         CScanGate gate;
-        m_dlg = std::make_unique<CDlgSearch>(&m_opener, nullptr);
+        m_dlg = std::make_unique<CDlgSearch>(&m_opener, m_store, nullptr);
         m_dlg->SetMessageBox(
             [this](const QString& text) { m_messages.push_back(text.toStdString()); });
         m_dlg->SetContentScanner(gate.Scanner());
@@ -596,7 +596,6 @@ TEST_F(SearchDialogTest, EndingTheProgramDuringThePassStopsAndJoinsTheWorker) {
 
 TEST_F(SearchDialogTest, OpenHitHandsEveryOccurrenceToTheDocumentAsMarks) {
     CPyxwellDoc doc;
-    doc.SetApp(&AfxGetPyxApp());
     m_opener.m_pDoc = &doc;
     const std::string path = m_tree.Write("mixed.txt", "hallo HALLO xhallo");
     m_tree.Write("other.txt", "hallo");
@@ -609,7 +608,6 @@ TEST_F(SearchDialogTest, OpenHitHandsEveryOccurrenceToTheDocumentAsMarks) {
     ASSERT_EQ(m_opener.m_paths, std::vector<std::string>{path});
     EXPECT_EQ(m_opener.m_marks[0], (std::vector<int64_t>{0, 6, 13}));
     EXPECT_EQ(doc.GetMarks(), (std::vector<int64_t>{0, 6, 13}));
-    EXPECT_TRUE(AfxGetPyxApp().m_arPendingMarks.empty());
 
     // A double-click opens the row under the mouse.
     CNeuListCtrl* list = List();
@@ -640,7 +638,6 @@ TEST_F(SearchDialogTest, OpenHitHandsEveryOccurrenceToTheDocumentAsMarks) {
     ASSERT_EQ(m_messages.size(), 2U);
     EXPECT_EQ(m_messages[1], path + "\r\n" + path + " wurde nicht gefunden.");
     EXPECT_EQ(m_opener.m_paths.size(), 3U);
-    EXPECT_TRUE(AfxGetPyxApp().m_arPendingMarks.empty());
 }
 
 TEST_F(SearchDialogTest, ReopeningKeepsPatternsTextAndCaseButResetsTheRest) {
@@ -654,9 +651,9 @@ TEST_F(SearchDialogTest, ReopeningKeepsPatternsTextAndCaseButResetsTheRest) {
     ClickColumn(1);
     m_dlg->GetWindow()->close();
     ASSERT_FALSE(m_dlg->IsWindow());
-    EXPECT_EQ(AfxGetPyxApp().GetProfileString("Suchen", "Verzeichnis"), m_tree.Path());
+    EXPECT_EQ(m_store.GetString("Suchen", "Verzeichnis", ""), m_tree.Path());
 
-    AfxGetPyxApp().WriteProfileString("Suchen", "Verzeichnis", "/from/profile");
+    m_store.WriteString("Suchen", "Verzeichnis", "/from/profile");
     m_dlg->Create();
     EXPECT_EQ(Ctrl<QLineEdit>("IDC_VERZEICHNIS")->text(), QStringLiteral("/from/profile"));
     EXPECT_EQ(Ctrl<QLineEdit>("IDC_DATEIMUSTER")->text(), QStringLiteral("*.txt; *.doc"));

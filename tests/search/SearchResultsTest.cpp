@@ -53,43 +53,38 @@ SearchHit Hit(int64_t count, const std::string& name, const std::string& dir, in
 }
 
 struct CompareCase {
-    bool countColumn;
-    int column;
+    int field;
     SearchHit a;
     SearchHit b;
     int expected; // sign of the ascending comparison
 };
 
-TEST(CompareHits, ComparesTheFieldOfTheColumnInBothDirections) {
+TEST(CompareHits, ComparesTheFieldInBothDirections) {
     const int64_t giB = 1024LL * 1024 * 1024;
     const CompareCase cases[] = {
-        {true, 0, Hit(5, "a", "/", 0, 1), Hit(3, "b", "/", 0, 1), 1},
-        {true, 0, Hit(3, "a", "/", 0, 1), Hit(3, "b", "/", 0, 1), 0},
-        {true, 1, Hit(0, "readme.txt", "/", 0, 1), Hit(0, "README.TXT", "/", 0, 1), 0},
-        {true, 1, Hit(0, "abc", "/", 0, 1), Hit(0, "abd", "/", 0, 1), -1},
-        {true, 1, Hit(0, "ab", "/", 0, 1), Hit(0, "abc", "/", 0, 1), -1},
+        {HIT_FIELD_COUNT, Hit(5, "a", "/", 0, 1), Hit(3, "b", "/", 0, 1), 1},
+        {HIT_FIELD_COUNT, Hit(3, "a", "/", 0, 1), Hit(3, "b", "/", 0, 1), 0},
+        {HIT_FIELD_NAME, Hit(0, "readme.txt", "/", 0, 1), Hit(0, "README.TXT", "/", 0, 1), 0},
+        {HIT_FIELD_NAME, Hit(0, "abc", "/", 0, 1), Hit(0, "abd", "/", 0, 1), -1},
+        {HIT_FIELD_NAME, Hit(0, "ab", "/", 0, 1), Hit(0, "abc", "/", 0, 1), -1},
         // Umlauts sort by their bytes, after every ASCII letter; their case is not folded.
-        {true, 1, Hit(0, "\xc3\xa4", "/", 0, 1), Hit(0, "\xc3\x84", "/", 0, 1), 1},
-        {true, 1, Hit(0, "\xc3\xa4", "/", 0, 1), Hit(0, "z", "/", 0, 1), 1},
-        {true, 2, Hit(0, "x", "/B/", 0, 1), Hit(0, "x", "/a/", 0, 1), 1},
-        {true, 3, Hit(0, "x", "/", 100, 1), Hit(0, "x", "/", 200, 1), -1},
-        {true, 3, Hit(0, "x", "/", 100, 1), Hit(0, "x", "/", 200, 1, false), 0},
-        {true, 4, Hit(0, "x", "/", 0, 3 * giB), Hit(0, "x", "/", 0, 1024), 1},
-        {true, 4, Hit(0, "x", "/", 0, 5 * giB + 1), Hit(0, "x", "/", 0, 5 * giB), 1},
-        {true, 7, Hit(1, "a", "/", 0, 1), Hit(2, "b", "/", 0, 2), 0},
-        // Without the count column, column 0 is the name and column 3 the size.
-        {false, 0, Hit(9, "b", "/", 0, 1), Hit(1, "a", "/", 0, 1), 1},
-        {false, 3, Hit(0, "x", "/", 0, 2), Hit(0, "x", "/", 0, 1), 1},
-        {false, 4, Hit(0, "x", "/", 0, 2), Hit(0, "x", "/", 0, 1), 0},
+        {HIT_FIELD_NAME, Hit(0, "\xc3\xa4", "/", 0, 1), Hit(0, "\xc3\x84", "/", 0, 1), 1},
+        {HIT_FIELD_NAME, Hit(0, "\xc3\xa4", "/", 0, 1), Hit(0, "z", "/", 0, 1), 1},
+        {HIT_FIELD_DIRECTORY, Hit(0, "x", "/B/", 0, 1), Hit(0, "x", "/a/", 0, 1), 1},
+        {HIT_FIELD_MODIFIED, Hit(0, "x", "/", 100, 1), Hit(0, "x", "/", 200, 1), -1},
+        {HIT_FIELD_MODIFIED, Hit(0, "x", "/", 100, 1), Hit(0, "x", "/", 200, 1, false), 0},
+        {HIT_FIELD_SIZE, Hit(0, "x", "/", 0, 3 * giB), Hit(0, "x", "/", 0, 1024), 1},
+        {HIT_FIELD_SIZE, Hit(0, "x", "/", 0, 5 * giB + 1), Hit(0, "x", "/", 0, 5 * giB), 1},
+        // No field of the list: every row equals every other.
+        {7, Hit(1, "a", "/", 0, 1), Hit(2, "b", "/", 0, 2), 0},
+        {HIT_FIELDS, Hit(0, "x", "/", 0, 2), Hit(0, "x", "/", 0, 1), 0},
     };
     for (const CompareCase& c : cases) {
-        g_bCountColumn = c.countColumn;
-        const int up = CompareHits(c.a, c.b, MakeSortParam(SORT_ASCENDING, c.column));
-        const int down = CompareHits(c.a, c.b, MakeSortParam(SORT_DESCENDING, c.column));
-        EXPECT_EQ((up > 0) - (up < 0), c.expected) << "column " << c.column;
-        EXPECT_EQ((down > 0) - (down < 0), -c.expected) << "column " << c.column;
+        const int up = CompareHits(c.a, c.b, c.field, SORT_ASCENDING);
+        const int down = CompareHits(c.a, c.b, c.field, SORT_DESCENDING);
+        EXPECT_EQ((up > 0) - (up < 0), c.expected) << "field " << c.field;
+        EXPECT_EQ((down > 0) - (down < 0), -c.expected) << "field " << c.field;
     }
-    g_bCountColumn = false;
 }
 
 TEST(SearchHit, FieldTextsAndLocalTime) {
@@ -175,23 +170,21 @@ std::vector<std::string> Names(const CHitList& list) {
 }
 
 TEST(HitList, SortsStablyAndKeepsInvalidTimesConsistent) {
-    g_bCountColumn = true;
     CHitList list;
     list.Add(Hit(2, "b", "/", 300, 10));
     list.Add(Hit(5, "a", "/", 100, 30, false));
     list.Add(Hit(2, "c", "/", 200, 20));
     list.Add(Hit(7, "d", "/", 100, 20));
 
-    list.Sort(MakeSortParam(SORT_DESCENDING, 0));
+    list.Sort(HIT_FIELD_COUNT, SORT_DESCENDING);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"d", "a", "b", "c"}));
-    list.Sort(MakeSortParam(SORT_ASCENDING, 4));
+    list.Sort(HIT_FIELD_SIZE, SORT_ASCENDING);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "d", "c", "a"}));
-    list.Sort(MakeSortParam(SORT_ASCENDING, 3));
+    list.Sort(HIT_FIELD_MODIFIED, SORT_ASCENDING);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"d", "c", "b", "a"}));
-    list.Sort(MakeSortParam(SORT_DESCENDING, 3));
+    list.Sort(HIT_FIELD_MODIFIED, SORT_DESCENDING);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "c", "d", "a"}));
-    g_bCountColumn = false;
-    list.Sort(MakeSortParam(SORT_ASCENDING, 0));
+    list.Sort(HIT_FIELD_NAME, SORT_ASCENDING);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
@@ -201,40 +194,35 @@ TEST(HitList, SortAgreesWithCompareHitsAndIsStableOnLargeLists) {
                            "\xc3\xa4rger"};
     unsigned seed = 12345;
     const auto next = [&seed] { return seed = seed * 1103515245U + 12345U, (seed >> 8) % 1000; };
-    for (const bool countColumn : {true, false}) {
-        g_bCountColumn = countColumn;
-        for (int column = 0; column < 5; ++column) {
-            for (const int direction : {SORT_ASCENDING, SORT_DESCENDING}) {
-                CHitList list;
-                for (int i = 0; i < 2000; ++i) {
-                    const std::string tail = std::to_string(next() % 50);
-                    list.Add(Hit(static_cast<int64_t>(next() % 7) - 1,
-                                 std::string(stems[next() % 5]) + tail + "." + std::to_string(i),
-                                 std::string("/") + stems[next() % 5] + tail + "/",
-                                 static_cast<int64_t>(next() % 20),
-                                 static_cast<int64_t>(next() % 9), next() % 10 != 0));
+    for (int field = HIT_FIELD_COUNT; field < HIT_FIELDS; ++field) {
+        for (const int direction : {SORT_ASCENDING, SORT_DESCENDING}) {
+            CHitList list;
+            for (int i = 0; i < 2000; ++i) {
+                const std::string tail = std::to_string(next() % 50);
+                list.Add(Hit(static_cast<int64_t>(next() % 7) - 1,
+                             std::string(stems[next() % 5]) + tail + "." + std::to_string(i),
+                             std::string("/") + stems[next() % 5] + tail + "/",
+                             static_cast<int64_t>(next() % 20), static_cast<int64_t>(next() % 9),
+                             next() % 10 != 0));
+            }
+            const std::vector<uint32_t> order = list.Sort(field, direction);
+            ASSERT_EQ(order.size(), list.Size());
+            const bool byTime = field == HIT_FIELD_MODIFIED;
+            for (size_t r = 1; r < list.Size(); ++r) {
+                const SearchHit& a = list.At(r - 1);
+                const SearchHit& b = list.At(r);
+                if (byTime && a.modifiedValid != b.modifiedValid) {
+                    EXPECT_TRUE(a.modifiedValid) << "invalid times last, row " << r;
+                    continue;
                 }
-                const int32_t param = MakeSortParam(direction, column);
-                const std::vector<uint32_t> order = list.Sort(param);
-                ASSERT_EQ(order.size(), list.Size());
-                const bool byTime = SortField(param) == HIT_FIELD_MODIFIED;
-                for (size_t r = 1; r < list.Size(); ++r) {
-                    const SearchHit& a = list.At(r - 1);
-                    const SearchHit& b = list.At(r);
-                    if (byTime && a.modifiedValid != b.modifiedValid) {
-                        EXPECT_TRUE(a.modifiedValid) << "invalid times last, row " << r;
-                        continue;
-                    }
-                    const int c = byTime && !a.modifiedValid ? 0 : CompareHits(a, b, param);
-                    EXPECT_LE(c, 0) << "column " << column << " row " << r;
-                    if (c == 0) {
-                        EXPECT_LT(order[r - 1], order[r]) << "stable, column " << column;
-                    }
+                const int c = byTime && !a.modifiedValid ? 0 : CompareHits(a, b, field, direction);
+                EXPECT_LE(c, 0) << "field " << field << " row " << r;
+                if (c == 0) {
+                    EXPECT_LT(order[r - 1], order[r]) << "stable, field " << field;
                 }
             }
         }
     }
-    g_bCountColumn = false;
 }
 
 TEST(ScannedFiles, ReusesACountOnlyForTheSameFile) {

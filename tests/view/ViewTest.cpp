@@ -1,6 +1,7 @@
-#include "app/CPyxwellApp.h"
+#include "app/ProfileKeys.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
+#include "platform/CProfileStore.h"
 #include "tests/support/TempDir.h"
 #include "view/CPyxwellView.h"
 #include "view/IViewFrame.h"
@@ -36,10 +37,8 @@ public:
 // A view on a document opened on a temporary file, shown and active, with the beep counted.
 class ViewTest : public testing::Test {
 protected:
-    ~ViewTest() override { AfxGetPyxApp().SetProfileName({}); }
-
     void Open(const std::vector<unsigned char>& bytes, int width = 800, int height = 600) {
-        m_view = std::make_unique<CPyxwellView>(m_doc, &m_frame);
+        m_view = std::make_unique<CPyxwellView>(m_doc, m_profile, &m_frame);
         m_view->SetBeep([this] { ++m_beeps; });
         m_view->resize(width, height);
         m_view->show();
@@ -93,9 +92,11 @@ protected:
     }
     void Caret(int& start, int& end) const { Field(Focus()).GetSel(start, end); }
     [[nodiscard]] int CaretPos() const { return Field(Focus()).GetCaret(); }
-    void UseProfile() { AfxGetPyxApp().SetProfileName(m_dir.File("pyxwell.ini")); }
+    void UseProfile() { m_profile.SetPath(m_dir.File("pyxwell.ini")); }
 
     TempDir m_dir;
+    // No file until a test asks for one: the options read their defaults.
+    CProfileStore m_profile;
     CPyxwellDoc m_doc;
     FakeFrame m_frame;
     std::unique_ptr<CPyxwellView> m_view;
@@ -576,7 +577,7 @@ TEST_F(ViewTest, TheMainWindowsKeysWinOverTheFields) {
         {Qt::Key_Backspace, {}, true, "\b"},
     };
     QMainWindow window;
-    auto* view = new CPyxwellView(m_doc, &m_frame);
+    auto* view = new CPyxwellView(m_doc, m_profile, &m_frame);
     window.setCentralWidget(view);
     window.resize(800, 600);
     window.show();
@@ -662,8 +663,8 @@ TEST_F(ViewTest, ChangedOptionsRebuildTheFieldsAndShowTheLength) {
     const int64_t length = m_doc.m_nFileLength;
     EXPECT_EQ(Text({K::Adr, 1}), CViewPanes::AddressText(Bpl(), false, 3));
     EXPECT_FALSE(m_view->Panes().IsFlat());
-    AfxGetPyxApp().WriteProfileInt(PROFILE_PARAM, PROFILE_ADR_HEX, 1);
-    AfxGetPyxApp().WriteProfileInt(PROFILE_PARAM, PROFILE_FLACH, 1);
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, 1);
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_FLACH, 1);
     Click({K::Asc, 1}, 2);
     m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
     EXPECT_TRUE(m_view->Panes().IsFlat());

@@ -1,0 +1,17 @@
+#pragma once
+
+// Sections and keys of the profile, and the defaults their readers pass.
+constexpr const char* PROFILE_PARAM = "Param";
+constexpr const char* PROFILE_ADR_HEX = "AdrHex";
+constexpr const char* PROFILE_FLACH = "Flach";
+constexpr const char* PROFILE_HEX_LEN = "HexLen";
+constexpr const char* PROFILE_WINDOW = "Pyxwell";
+constexpr const char* PROFILE_X = "X";
+constexpr const char* PROFILE_Y = "Y";
+constexpr const char* PROFILE_CX = "CX";
+constexpr const char* PROFILE_CY = "CY";
+constexpr const char* PROFILE_MAXIMIZE = "Maximize";
+constexpr const char* PROFILE_SUCHEN = "Suchen";
+constexpr const char* PROFILE_VERZEICHNIS = "Verzeichnis";
+// The window rectangle's keys read this when missing: "let the window system decide".
+constexpr int CW_USEDEFAULT = -2147483647 - 1;
