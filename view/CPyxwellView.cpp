@@ -133,6 +133,7 @@ uint32_t CPyxwellView::GetPageBytes() const {
 
 void CPyxwellView::OnInitialUpdate() {
     m_bInitialized = true;
+    m_nCaretByte = -1;
     CreatePanes(true);
     try {
         m_doc.MoveTo(POS_FIRST, true);
@@ -205,6 +206,16 @@ void CPyxwellView::FillPage() {
         setFocus(Qt::OtherFocusReason);
     RestartCaret();
     update();
+    ShowCaretByte();
+}
+
+void CPyxwellView::ShowCaretByte() {
+    const int64_t pos = m_panes.CaretFilePos();
+    if (pos < 0 || pos == m_nCaretByte)
+        return;
+    m_nCaretByte = pos;
+    if (m_pFrame != nullptr)
+        m_pFrame->ShowPosition(pos);
 }
 
 void CPyxwellView::HexCellTyped(CEditHex* pCell) {
@@ -243,6 +254,7 @@ void CPyxwellView::RefillKeepFocus() {
     }
     RestartCaret();
     update();
+    ShowCaretByte();
 }
 
 void CPyxwellView::FlashPosition() {
@@ -281,6 +293,11 @@ bool CPyxwellView::event(QEvent* e) {
 }
 
 void CPyxwellView::keyPressEvent(QKeyEvent* e) {
+    HandleKey(e);
+    ShowCaretByte();
+}
+
+void CPyxwellView::HandleKey(QKeyEvent* e) {
     const CViewKeys::SKeyAction action = CViewKeys::Classify(ToKeyPress(e));
     CEditField* field = m_panes.FocusedField();
     switch (action.action) {
@@ -403,6 +420,7 @@ void CPyxwellView::inputMethodEvent(QInputMethodEvent* e) {
     for (const char32_t c : e->commitString().toUcs4())
         TypeChar(c);
     e->accept();
+    ShowCaretByte();
 }
 
 QVariant CPyxwellView::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -494,6 +512,8 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
     field->SetSel(col, col);
     m_dragField = ref;
     m_nDragAnchor = col;
+    // The mouse over the cell has shown this byte already.
+    m_nCaretByte = m_panes.CaretFilePos();
     RestartCaret();
     UpdateField(before);
     UpdateField(ref);
@@ -546,6 +566,7 @@ bool CPyxwellView::focusNextPrevChild(bool next) {
         RestartCaret();
         UpdateField(before);
         UpdateField(ref);
+        ShowCaretByte();
     }
     return true;
 }

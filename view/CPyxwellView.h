@@ -91,6 +91,10 @@ private:
     // The arrow keys beyond the focused field: into the neighbouring field or line, the page
     // following when the caret leaves it.
     void MoveCaretAcross(int dx, int dy);
+    void HandleKey(QKeyEvent* e);
+    // The caret's byte in the status bar and the value inspector, when it is another one
+    // than the caret stood on before.
+    void ShowCaretByte();
     void TypeChar(char32_t c);
     void TypeCode(unsigned int nChar);
     void Beep();
@@ -111,6 +115,7 @@ private:
     // Wheel turns not yet a whole line, in lines times eighths of a degree.
     int64_t m_nWheelSum = 0;
     bool m_bWheelPages = false;
+    int64_t m_nCaretByte = -1;
     std::function<void()> m_fnBeep;
     std::function<void()> m_fnFlashPause;
 };

@@ -333,6 +333,19 @@ int64_t CViewPanes::ScrolledPageStart(int64_t lines) const {
     return std::min(last, start + distance);
 }
 
+int64_t CViewPanes::CaretFilePos() const {
+    const CEditField* field = Field(m_focus);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return -1;
+    if (m_focus.kind == CFieldRef::Kind::Hex)
+        return m_doc.m_nPageStart + m_focus.index;
+    if (m_focus.kind != CFieldRef::Kind::Asc || field->GetWindowText().empty())
+        return -1;
+    const int col =
+        std::min(field->GetCaret(), static_cast<int>(field->GetWindowText().size()) - 1);
+    return GetFilePos(col, m_focus.index);
+}
+
 int64_t CViewPanes::GetFilePos(int nCol, int nLine) const {
     return m_layout.GetFilePos(m_doc.m_nPageStart, nCol, nLine);
 }

@@ -79,6 +79,11 @@ public:
     // start and never past the page that "Dateiende" shows.
     [[nodiscard]] int64_t ScrolledPageStart(int64_t lines) const;
 
+    // The file position of the byte at the caret: the focused hex cell's, or the character
+    // field's at the caret (its last one when the caret stands behind it); -1 without an
+    // enabled hex cell or character field in focus.
+    [[nodiscard]] int64_t CaretFilePos() const;
+
     [[nodiscard]] int64_t GetFilePos(int nCol, int nLine) const;
     [[nodiscard]] int64_t CellFilePos(const CEditHex& cell) const;
 

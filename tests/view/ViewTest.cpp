@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,50 @@ TEST_F(ViewTest, CharacterFieldOvertypesItsValidBytesOnly) {
     m_doc.UpdateAllViews(HINT_PAGE_LOADED);
     EXPECT_EQ(Text(asc), U"vw.yz");
     EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
+}
+
+// The status bar and the value inspector show the caret's byte whenever a key takes the caret
+// to another byte, as they show the byte under the mouse.
+TEST_F(ViewTest, TheCaretsByteIsShownWhenAKeyMovesItToAnother) {
+    OpenLines(40, 0);
+    const int b = Bpl();
+    struct ShowCase {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int64_t> shown;
+    };
+    const ShowCase cases[] = {
+        {"a click, whose byte the mouse showed",
+         [&] {
+             Click({K::Hex, 2}, 0);
+         },
+         {}},
+        {"right inside the cell", [&] { Key(Qt::Key_Right); }, {}},
+        {"right to the next cell", [&] { Key(Qt::Key_Right), Key(Qt::Key_Right); }, {3}},
+        {"down", [&] { Key(Qt::Key_Down); }, {b + 3}},
+        {"tab", [&] { Key(Qt::Key_Tab); }, {b + 4}},
+        {"a digit keeps the byte", [&] { Key(Qt::Key_A); }, {}},
+        {"a page load", [&] { m_doc.UpdateAllViews(HINT_PAGE_LOADED); }, {0}},
+        {"a character typed",
+         [&] {
+             Click({K::Asc, 1}, 0);
+             Key(Qt::Key_X);
+         },
+         {b + 1}},
+        {"to the line's end, behind its last byte",
+         [&] { Key(Qt::Key_End, Qt::ControlModifier); },
+         {2 * b - 1}},
+    };
+    for (const ShowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame.positions.clear();
+        c.act();
+        EXPECT_EQ(m_frame.positions, c.shown);
+    }
+    // The mouse still shows the byte it is over.
+    m_frame.positions.clear();
+    QTest::mouseMove(m_view.get(), At({K::Hex, 7}));
+    EXPECT_EQ(m_frame.positions, std::vector<int64_t>{7});
 }
 
 TEST_F(ViewTest, ControlChordsTypeTheirCodesIntoACharacterField) {
