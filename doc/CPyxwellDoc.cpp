@@ -1,6 +1,7 @@
 #include "doc/CPyxwellDoc.h"
 
 #include "app/CUtil.h"
+#include "doc/CCopyProgress.h"
 #include "doc/Hints.h"
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <unistd.h>
@@ -33,6 +35,7 @@ const char* const TEXT_CHANGES_BEYOND_END =
 const char* const TEXT_COPY_REFUSED =
     "Die Kopie wurde nicht geschrieben, denn die Änderungen hinter dem Dateiende gingen dabei "
     "verloren.\nDie Änderungen bleiben erhalten.";
+const char* const TEXT_SAVING = "Die Kopie wird nach %1 geschrieben ...";
 const char* const TEXT_CHANGED_DURING_COPY =
     "Die Datei %1 wurde während des Speicherns verändert.\nDie Kopie wurde nicht geschrieben; "
     "die Änderungen bleiben erhalten.";
@@ -41,7 +44,8 @@ const char* const TEXT_CHANGED_DURING_COPY =
 std::string Format(std::string text, std::initializer_list<std::string> args) {
     int n = 1;
     for (const std::string& arg : args) {
-        const std::string mark = "%" + std::to_string(n++);
+        // At most nine arguments: %1 to %9.
+        const std::string mark{'%', static_cast<char>('0' + n++)};
         const auto at = text.find(mark);
         if (at != std::string::npos)
             text.replace(at, mark.size(), arg);
@@ -56,43 +60,89 @@ std::string Lines(const std::string& first, const std::string& second) {
     return first + "\n" + second;
 }
 
-// Copies the first `length` bytes of the data file to the output: in the kernel while it
-// can, through a buffer once it cannot (block devices, some file systems). Answers how many
-// bytes it copied: fewer only when the data file ended early.
-int64_t CopyData(const CPosixFile& in, int64_t length, CAtomicFile& out) {
-    const int64_t wanted = length;
-    int64_t offset = 0;
-    bool bKernelCopy = true;
-    std::vector<unsigned char> buffer;
-    while (length > 0) {
+// Copies of large stretches go in steps of this size, so that a cancel is heard and the
+// progress moves.
+constexpr int64_t COPY_STEP = int64_t{64} << 20;
+constexpr size_t COPY_BUFFER = size_t{1} << 20;
+
+// Copies `n` bytes at `pos` of the data file to the same place in the output: in the kernel
+// while it can, through a buffer once it cannot (block devices, some file systems). Answers
+// how many bytes it copied: fewer only when the data file ended early.
+int64_t CopyRange(const CPosixFile& in, CAtomicFile& out, int64_t pos, int64_t n, bool& bKernelCopy,
+                  std::vector<unsigned char>& buffer) {
+    int64_t done = 0;
+    while (done < n) {
         if (bKernelCopy) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(length, 1 << 30));
-            loff_t from = offset;
-            const ssize_t done = ::copy_file_range(in.Fd(), &from, out.Fd(), nullptr, n, 0);
-            if (done > 0) {
-                offset += done;
-                length -= done;
+            loff_t from = pos + done;
+            loff_t to = pos + done;
+            const ssize_t got =
+                ::copy_file_range(in.Fd(), &from, out.Fd(), &to, static_cast<size_t>(n - done), 0);
+            if (got > 0) {
+                done += got;
                 continue;
             }
-            if (done < 0 && errno == EINTR)
+            if (got < 0 && errno == EINTR)
                 continue;
-            if (done < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+            if (got < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
                 CFileError::Throw(errno, out.Target());
             // Unsupported here, or 0 where a file system cannot tell the end from "not
             // supported": the buffered copy below finds out which.
             bKernelCopy = false;
         }
-        buffer.resize(PAGE_BUFFER_SIZE);
-        const size_t chunk =
-            static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
-        const size_t got = in.ReadAt(buffer.data(), chunk, offset);
+        buffer.resize(COPY_BUFFER);
+        const auto chunk = static_cast<size_t>(std::min<int64_t>(n - done, COPY_BUFFER));
+        const size_t got = in.ReadAt(buffer.data(), chunk, pos + done);
         if (got == 0)
             break;
-        out.Write(buffer.data(), got);
-        offset += static_cast<int64_t>(got);
-        length -= static_cast<int64_t>(got);
+        out.WriteAt(buffer.data(), got, pos + done);
+        done += static_cast<int64_t>(got);
     }
-    return wanted - length;
+    return done;
+}
+
+// Copies the first `length` bytes of the data file into the output at their places, only the
+// stretches that hold data: the holes of a sparse file stay holes in the copy (a kernel copy
+// of the whole file writes them out as zeros on most file systems). Answers how far it got:
+// less than `length` when the data file ended early or the copy was cancelled.
+int64_t CopyData(const CPosixFile& in, int64_t length, CAtomicFile& out, CCopyProgress& progress) {
+    progress.SetTotal(length);
+    bool bKernelCopy = true;
+    std::vector<unsigned char> buffer;
+    int64_t pos = 0;
+    while (pos < length) {
+        if (progress.IsCancelled())
+            return pos;
+        // Where no hole can be told (a block device, a file system without them), everything
+        // is data.
+        int64_t dataStart = pos;
+        int64_t dataEnd = length;
+        const off_t data = ::lseek(in.Fd(), pos, SEEK_DATA);
+        if (data >= 0) {
+            dataStart = std::min<int64_t>(data, length);
+            const off_t hole = ::lseek(in.Fd(), data, SEEK_HOLE);
+            if (hole >= 0)
+                dataEnd = std::min<int64_t>(hole, length);
+        } else if (errno == ENXIO) {
+            // Nothing but a hole up to the end. A file that shrank below `pos` also ends
+            // here; the caller finds that from its length.
+            dataStart = length;
+        }
+        if (dataStart >= length) {
+            pos = length;
+            break;
+        }
+        const int64_t n = std::min(dataEnd - dataStart, COPY_STEP);
+        const int64_t got = CopyRange(in, out, dataStart, n, bKernelCopy, buffer);
+        pos = dataStart + got;
+        progress.SetDone(pos);
+        if (got < n)
+            return pos;
+    }
+    // A hole at the end is made by the length alone.
+    if (::ftruncate(out.Fd(), length) != 0)
+        CFileError::Throw(errno, out.Target());
+    progress.SetDone(length);
+    return length;
 }
 
 // The path as a full path, so that the title, the recent-file list and the name proposed for
@@ -143,6 +193,9 @@ void CPyxwellDoc::OnNewDocument() {
 }
 
 CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, OpenMarks marks) {
+    // The copy still reads the open file.
+    if (m_bCopying)
+        return OpenResult::Cancelled;
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
     if (IsOpen() && m_file.IsSameFile(path))
@@ -244,10 +297,14 @@ bool CPyxwellDoc::LoadPage(int64_t where, bool bRequest, bool bUpdateBar) {
         --target;
     m_nPageStart = m_file.Seek(target);
     try {
-        m_nPageBytes = static_cast<uint32_t>(m_file.Read(m_abPage.data(), n));
-        m_nExtraBytes = m_nPageBytes < n ? 0
-                                         : static_cast<uint32_t>(m_file.Read(
-                                               m_abPage.data() + m_nPageBytes, LOOKAHEAD_BYTES));
+        // Read at the page start, not at the descriptor's offset: a copy running beside may
+        // move that.
+        m_nPageBytes = static_cast<uint32_t>(m_file.ReadAt(m_abPage.data(), n, m_nPageStart));
+        m_nExtraBytes =
+            m_nPageBytes < n
+                ? 0
+                : static_cast<uint32_t>(m_file.ReadAt(m_abPage.data() + m_nPageBytes,
+                                                      LOOKAHEAD_BYTES, m_nPageStart + n));
     } catch (const CFileError&) {
         // A device error: show an empty page at the new start rather than a half-read one.
         m_nPageBytes = 0;
@@ -279,6 +336,7 @@ void CPyxwellDoc::PreparePage() {
 
 void CPyxwellDoc::SetByte(int64_t pos, int value) {
     m_arChanges[pos] = value;
+    ++m_nChangeSerial;
     SetModifiedFlag(true);
     // Only bytes that are loaded show the change; flags past them stay 0.
     const int64_t i = pos - m_nPageStart;
@@ -388,27 +446,30 @@ void CPyxwellDoc::DeleteContents() {
     }
 }
 
-CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path) {
+CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t length,
+                                               const std::vector<SChange>& changes,
+                                               CCopyProgress& progress) const {
     CAtomicFile out(path, &m_file);
-    // The whole file is copied in as few large steps as the kernel allows, then the changed
-    // bytes are written over their places in the copy, adjacent ones at once. The shown page
-    // and the data file's offset are not touched, so there is no page to restore, whether the
-    // copy succeeds or fails.
-    const int64_t length = m_nFileLength;
+    // The file is copied in as few large steps as the kernel allows, then the changed bytes
+    // are written over their places in the copy, adjacent ones at once. The shown page and
+    // the document are not touched, so the window may show and move the page meanwhile.
+    const int64_t copied = CopyData(m_file, length, out, progress);
+    if (progress.IsCancelled())
+        return CopyResult::Cancelled;
     // A file that changed its length while it was copied gives no copy that is sure to hold
     // what the user saw; the temporary file is dropped with `out`.
-    if (CopyData(m_file, length, out) != length || m_file.CurrentLength() != length)
+    if (copied != length || m_file.CurrentLength() != length)
         return CopyResult::FileChanged;
     std::vector<unsigned char> run;
-    auto it = m_arChanges.lower_bound(0);
-    while (it != m_arChanges.end() && it->first < length) {
-        const int64_t start = it->first;
+    for (auto it = changes.begin(); it != changes.end();) {
+        const int64_t start = it->pos;
         run.clear();
-        for (int64_t pos = start; it != m_arChanges.end() && it->first == pos && pos < length;
-             ++it, ++pos)
-            run.push_back(static_cast<unsigned char>(it->second & 0xFF));
+        for (int64_t pos = start; it != changes.end() && it->pos == pos; ++it, ++pos)
+            run.push_back(it->value);
         out.WriteAt(run.data(), run.size(), start);
     }
+    if (progress.IsCancelled())
+        return CopyResult::Cancelled;
     out.Commit();
     return CopyResult::Done;
 }
@@ -416,11 +477,42 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path) {
 bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
     if (!CheckBeforeCopy())
         return false;
-    if (WriteCopy(path) == CopyResult::FileChanged) {
+    const int64_t length = m_nFileLength;
+    std::vector<SChange> changes;
+    changes.reserve(m_arChanges.size());
+    for (const auto& [pos, value] : m_arChanges)
+        changes.push_back({pos, static_cast<unsigned char>(value & 0xFF)});
+    const uint64_t serial = m_nChangeSerial;
+    CCopyProgress progress;
+    CopyResult result = CopyResult::Cancelled;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            result = WriteCopy(path, length, changes, progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    m_bCopying = true;
+    if (m_pUi != nullptr)
+        m_pUi->RunWithProgress(Format(TEXT_SAVING, {path}), progress, work);
+    else
+        work();
+    m_bCopying = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    switch (result) {
+    case CopyResult::Cancelled:
+        return false;
+    case CopyResult::FileChanged:
         Tell(Lines(NoticeFileChange(), Format(TEXT_CHANGED_DURING_COPY, {m_file.Path()})));
         return false;
+    case CopyResult::Done:
+        break;
     }
-    SetModifiedFlag(false);
+    // A change made while the copy ran is not in it.
+    if (m_nChangeSerial == serial)
+        SetModifiedFlag(false);
     return true;
 }
 
@@ -459,5 +551,7 @@ bool CPyxwellDoc::SaveModified() {
 }
 
 bool CPyxwellDoc::CanCloseFrame() const {
+    if (m_bCopying)
+        return false;
     return m_pFrame == nullptr || !m_pFrame->IsSearchBusy();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CCopyProgress;
 class IDocFrame;
 class IDocUi;
 class IDocView;
@@ -133,8 +134,16 @@ private:
     void SetMarkFlag(int64_t pos);
     // MoveTo (a request) and MoveToPosition (a byte of the file).
     bool LoadPage(int64_t where, bool bRequest, bool bUpdateBar);
-    enum class CopyResult { Done, FileChanged };
-    CopyResult WriteCopy(const std::string& path);
+    enum class CopyResult { Done, Cancelled, FileChanged };
+    struct SChange {
+        int64_t pos;
+        unsigned char value;
+    };
+    // Writes the copy: the first `length` bytes of the data file with `changes` (ascending)
+    // applied. Runs beside the window's thread: it reads the data file and nothing else of
+    // the document.
+    CopyResult WriteCopy(const std::string& path, int64_t length,
+                         const std::vector<SChange>& changes, CCopyProgress& progress) const;
     // Compares the data file with what the document took it to be. A new length is taken
     // for paging, the bars, the view and the copy; a file that its name no longer leads to
     // (renamed, replaced, deleted) is shown and copied on as it is held. Answers what the
@@ -152,6 +161,10 @@ private:
     IDocUi* m_pUi = nullptr;
     std::vector<IDocView*> m_views;
     bool m_bModified = false;
+    // Counts the changes made, so that a copy knows whether one came while it ran.
+    uint64_t m_nChangeSerial = 0;
+    // A copy runs and reads the data file: no other file may be opened, the window not close.
+    bool m_bCopying = false;
     // The data file's name no longer leads to it, and the user was told.
     bool m_bReplacedNoticed = false;
     std::string m_strPathName;

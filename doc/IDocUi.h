@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+class CCopyProgress;
 class CFileError;
 
 // The dialogs and message boxes that the document needs. The program's window layer supplies
@@ -22,6 +24,16 @@ public:
     virtual bool AskSaveAsPath(const std::string& proposed, std::string& chosen) = 0;
     // The marks file dialog, for saving (asks before replacing) or opening.
     virtual bool AskMarksPath(bool save, const std::string& proposed, std::string& chosen) = 0;
+    // Runs `work`, a copy that reports to `progress` and throws nothing, perhaps on another
+    // thread, and returns when it has returned. The window keeps painting meanwhile and takes
+    // no input; a copy that takes longer than a moment shows its progress with "Abbrechen",
+    // which asks `progress` to stop.
+    virtual void RunWithProgress(const std::string& text, CCopyProgress& progress,
+                                 const std::function<void()>& work) {
+        (void)text;
+        (void)progress;
+        work();
+    }
     // The error box for a failed file operation, with its German text.
     virtual void ReportFileError(const CFileError& error) = 0;
 };

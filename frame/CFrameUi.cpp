@@ -1,20 +1,30 @@
 #include "frame/CFrameUi.h"
 
+#include "doc/CCopyProgress.h"
 #include "platform/CFileError.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
 const QString TITLE = QStringLiteral("Pyxwell");
 const QString FILTER_ALL = QStringLiteral("Alle Dateien (*)");
 const QString FILTER_MARKS = QStringLiteral("Markierungsdatei (*.mrk)");
+constexpr int PROGRESS_STEPS = 1000;
+constexpr int PROGRESS_POLL_MS = 50;
 
 } // namespace
 
@@ -89,4 +99,60 @@ bool CFrameUi::AskSaveAsPath(const std::string& proposed, std::string& chosen) {
 bool CFrameUi::AskMarksPath(bool save, const std::string& proposed, std::string& chosen) {
     return AskFile(save, false, FILTER_MARKS + QStringLiteral(";;") + FILTER_ALL,
                    QStringLiteral("mrk"), proposed, chosen);
+}
+
+void CFrameUi::RunWithProgress(const std::string& text, CCopyProgress& progress,
+                               const std::function<void()>& work) {
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        work();
+        finished = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(PROGRESS_POLL_MS);
+    QElapsedTimer clock;
+    clock.start();
+    // First a moment in which the window keeps painting but takes no input, so that a short
+    // copy shows no dialog; the document must not change under the copy.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished || clock.elapsed() >= PROGRESS_DELAY_MS)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished) {
+        // Then the dialog, modal to every window of the program, so that nothing but
+        // "Abbrechen" can be done until the copy has ended.
+        QProgressDialog dialog(QString::fromStdString(text), QStringLiteral("Abbrechen"), 0,
+                               PROGRESS_STEPS, m_pParent);
+        dialog.setWindowTitle(TITLE);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(0);
+        // The dialog hides itself when cancelled; it stays up, and everything else blocked,
+        // until the copy has stopped and dropped its temporary file.
+        QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+            progress.Cancel();
+            dialog.setLabelText(QStringLiteral("Abbrechen ..."));
+            if (auto* button = dialog.findChild<QPushButton*>())
+                button->setEnabled(false);
+            dialog.show();
+        });
+        QObject::disconnect(&poll, nullptr, &loop, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (finished) {
+                loop.quit();
+                return;
+            }
+            const int64_t total = progress.Total();
+            if (total > 0 && !progress.IsCancelled())
+                dialog.setValue(static_cast<int>(static_cast<double>(progress.Done()) /
+                                                 static_cast<double>(total) * PROGRESS_STEPS));
+        });
+        dialog.show();
+        loop.exec();
+    }
+    worker.join();
 }

@@ -21,7 +21,12 @@ public:
     bool AskSaveAsPath(const std::string& proposed, std::string& chosen) override;
     bool AskMarksPath(bool save, const std::string& proposed, std::string& chosen) override;
     void ReportFileError(const CFileError& error) override;
+    void RunWithProgress(const std::string& text, CCopyProgress& progress,
+                         const std::function<void()>& work) override;
     bool AskOpenPath(std::string& chosen) override;
+
+    // How long a copy runs before its progress dialog shows.
+    static constexpr int PROGRESS_DELAY_MS = 500;
 
 private:
     static void Warn(QWidget* pParent, const QString& text);

@@ -1,3 +1,4 @@
+#include "doc/CCopyProgress.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -88,8 +90,22 @@ public:
     }
     bool AskMarksPath(bool, const std::string&, std::string&) override { return false; }
     void ReportFileError(const CFileError& error) override { fileErrors.push_back(error.Text()); }
+    void RunWithProgress(const std::string& text, CCopyProgress& progress,
+                         const std::function<void()>& work) override {
+        progressTexts.push_back(text);
+        if (beforeCopy)
+            beforeCopy(progress);
+        work();
+        progressTotal = progress.Total();
+        progressDone = progress.Done();
+    }
 
     Answer answer = Answer::Cancel;
+    // Runs where the copy is about to start: the test's user or another program acts.
+    std::function<void(CCopyProgress&)> beforeCopy;
+    std::vector<std::string> progressTexts;
+    int64_t progressTotal = -1;
+    int64_t progressDone = -1;
     std::string savePath; // empty: the dialog is cancelled
     std::vector<std::string> messages;
     std::vector<std::string> questions;
@@ -716,6 +732,140 @@ TEST_F(DocumentTest, ReplacedFileIsShownOnAsHeld) {
         EXPECT_EQ(ui.messages.size(), 1u);
         doc.DeleteContents();
     }
+}
+
+// --- Sparse files, progress and cancelling ------------------------------------------------
+
+// A sparse file is copied with its holes: the copy takes about the room of its data, and it
+// is equal byte for byte, changes in data and in holes included.
+TEST_F(DocumentTest, CopyOfASparseFileKeepsItsHoles) {
+    const int64_t length = GIB;
+    const std::vector<int64_t> blocks = {0, 300 << 20, length - 4096};
+    const std::string data = dir.Sparse("data", length);
+    {
+        const int fd = ::open(data.c_str(), O_WRONLY | O_CLOEXEC);
+        const auto block = Pattern(4096);
+        for (const int64_t at : blocks)
+            ASSERT_EQ(::pwrite(fd, block.data(), block.size(), at), 4096);
+        ::close(fd);
+    }
+    Open(data);
+    const std::vector<int64_t> changes = {10, 300 << 20, 700 << 20, length - 1};
+    for (const int64_t pos : changes) {
+        ASSERT_TRUE(doc.MoveTo(pos, false));
+        doc.SetByte(pos, 0xEE);
+    }
+    const std::string target = dir.File("copy");
+    ui.savePath = target;
+    ASSERT_TRUE(doc.OnFileSaveAs());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ui.progressTexts,
+              std::vector<std::string>{"Die Kopie wird nach " + target + " geschrieben ..."});
+    EXPECT_EQ(ui.progressTotal, length);
+    EXPECT_EQ(ui.progressDone, length);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, length);
+    EXPECT_LT(st.st_blocks * 512, 4 << 20);
+    // Byte for byte without reading a gibibyte of zeros: outside its data stretches the copy
+    // reads as zeros, and so does the expected file outside the blocks and the changes.
+    const auto block = Pattern(4096);
+    const auto expectedAt = [&](int64_t pos) -> unsigned char {
+        if (std::find(changes.begin(), changes.end(), pos) != changes.end())
+            return 0xEE;
+        for (const int64_t at : blocks)
+            if (pos >= at && pos < at + 4096)
+                return block[static_cast<size_t>(pos - at)];
+        return 0;
+    };
+    const int out = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    for (off_t at = ::lseek(out, 0, SEEK_DATA); at >= 0 && at < length;
+         at = ::lseek(out, ::lseek(out, at, SEEK_HOLE), SEEK_DATA))
+        ranges.emplace_back(at, ::lseek(out, at, SEEK_HOLE));
+    for (const int64_t at : blocks)
+        ranges.emplace_back(at, at + 4096);
+    for (const int64_t pos : changes)
+        ranges.emplace_back(pos, pos + 1);
+    for (const auto& [from, to] : ranges) {
+        ASSERT_LT(to - from, 4 << 20);
+        std::vector<unsigned char> got(static_cast<size_t>(to - from));
+        ASSERT_EQ(::pread(out, got.data(), got.size(), from), static_cast<ssize_t>(got.size()));
+        for (int64_t pos = from; pos < to; ++pos)
+            ASSERT_EQ(got[static_cast<size_t>(pos - from)], expectedAt(pos)) << "at " << pos;
+    }
+    ::close(out);
+}
+
+// Cancelled, or with the data file changing its length while it is copied: the old target
+// stays as it was, no temporary file is left, the changes and the changed flag stay.
+TEST_F(DocumentTest, CopyThatDoesNotFinishLeavesTheOldTarget) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& data, CCopyProgress&)> act;
+        std::string message; // %1: the data file
+    };
+    const std::string changedText = "Die Datei %1 wurde während des Speicherns verändert.\nDie "
+                                    "Kopie wurde nicht geschrieben; die Änderungen bleiben "
+                                    "erhalten.";
+    const Case cases[] = {
+        {"cancelled", [](const std::string&, CCopyProgress& progress) { progress.Cancel(); }, ""},
+        {"shrunk while copying",
+         [](const std::string& data, CCopyProgress&) {
+             ASSERT_EQ(::truncate(data.c_str(), 50000), 0);
+         },
+         changedText},
+        {"grown while copying",
+         [](const std::string& data, CCopyProgress&) {
+             ASSERT_EQ(::truncate(data.c_str(), 300000), 0);
+         },
+         changedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        const std::string data = dir.Write(Fresh("data"), Pattern(200000));
+        const std::string earlier = "earlier copy";
+        const std::string target = dir.Write("copy", earlier);
+        Open(data);
+        doc.SetByte(3, 0);
+        ui.savePath = target;
+        ui.beforeCopy = [&](CCopyProgress& progress) { c.act(data, progress); };
+        EXPECT_FALSE(doc.OnFileSaveAs());
+        EXPECT_EQ(ReadAll(target), std::vector<unsigned char>(earlier.begin(), earlier.end()));
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_TRUE(ui.fileErrors.empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            const std::string tail = "\n" + c.message.substr(0, c.message.find("%1")) + data +
+                                     c.message.substr(c.message.find("%1") + 2);
+            EXPECT_EQ(ui.messages[0].substr(ui.messages[0].size() - tail.size()), tail);
+        }
+        std::vector<std::string> keep = {"copy"};
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().starts_with("data"))
+                keep.push_back(entry.path().filename().string());
+        EXPECT_EQ(OtherEntries(keep), std::vector<std::string>{});
+        ui.beforeCopy = nullptr;
+        doc.DeleteContents();
+        doc.SetModifiedFlag(false);
+    }
+}
+
+// A change made while the copy runs is not in it: the document stays changed.
+TEST_F(DocumentTest, ChangeDuringTheCopyKeepsTheDocumentChanged) {
+    Open(dir.Write("data", Pattern(1000)));
+    doc.SetByte(3, 0);
+    ui.savePath = dir.File("copy");
+    ui.beforeCopy = [this](CCopyProgress&) { doc.SetByte(4, 0); };
+    EXPECT_TRUE(doc.OnFileSaveAs());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadAll(ui.savePath)[4], Pattern(1000)[4]);
+    EXPECT_EQ(ReadAll(ui.savePath)[3], 0);
+    ui.beforeCopy = nullptr;
 }
 
 // --- Opening -------------------------------------------------------------------------------

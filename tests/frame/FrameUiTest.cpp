@@ -1,3 +1,4 @@
+#include "doc/CCopyProgress.h"
 #include "frame/CFrameUi.h"
 #include "platform/CFileError.h"
 #include "tests/support/TempDir.h"
@@ -5,13 +6,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -82,6 +87,57 @@ TEST(FrameUi, LaterMessageShowsOnceTheEventIsOver) {
     for (int i = 0; i < 300 && text.isEmpty(); ++i)
         QTest::qWait(10);
     EXPECT_EQ(text, QStringLiteral("Die Datei /daten/x.bin wurde verändert."));
+}
+
+// A copy runs while the event loop goes on; a short one shows no dialog, a long one shows its
+// progress, and "Abbrechen" asks it to stop.
+TEST(FrameUi, CopyShowsItsProgressAfterAMomentAndCanBeCancelled) {
+    struct Case {
+        const char* name;
+        int workMs; // how long the work runs unless cancelled
+        bool dialog;
+    };
+    for (const Case& c : {Case{"short", 20, false}, Case{"long", 20000, true}}) {
+        SCOPED_TRACE(c.name);
+        CFrameUi ui;
+        CCopyProgress progress;
+        int ticks = 0;
+        QString label;
+        QString title;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ++ticks;
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && label.isEmpty()) {
+                label = dialog->labelText();
+                title = dialog->windowTitle();
+                Button(dialog, QStringLiteral("Abbrechen"))->click();
+            }
+        });
+        poll.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        bool ran = false;
+        ui.RunWithProgress("Die Kopie wird nach /daten/kopie geschrieben ...", progress, [&] {
+            ran = true;
+            progress.SetTotal(100);
+            for (int ms = 0; ms < c.workMs && !progress.IsCancelled(); ms += 5) {
+                progress.SetDone(ms * 100 / c.workMs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        EXPECT_TRUE(ran);
+        EXPECT_GT(ticks, 0);
+        EXPECT_EQ(progress.IsCancelled(), c.dialog);
+        EXPECT_LT(clock.elapsed(), 10000);
+        if (c.dialog) {
+            EXPECT_EQ(label, QStringLiteral("Die Kopie wird nach /daten/kopie geschrieben ..."));
+            EXPECT_EQ(title, QStringLiteral("Pyxwell"));
+            EXPECT_GE(clock.elapsed(), CFrameUi::PROGRESS_DELAY_MS);
+        } else {
+            EXPECT_TRUE(label.isEmpty());
+        }
+    }
 }
 
 TEST(FrameUi, FileDialogsOfferEveryFileAndProposeTheName) {
