@@ -2,10 +2,13 @@
 //   search_bench text PATH SIZE PATTERN...   random-ish text with each pattern planted 5 times
 //   search_bench fill PATH SIZE BYTE         SIZE copies of one byte
 //   search_bench scan PATH PATTERN [ignore]  prints the number of occurrences
-//   search_bench walk DIR PATTERN            prints the number of files reported
+//   search_bench walk DIR PATTERN            prints the number of files reported and their
+//                                            total size
+//   search_bench tree DIR N TEXT             N files of 1 to 8 KiB of text in folders of 1000,
+//                                            TEXT planted in every tenth
 #include "search/CPositionCounter.h"
 #include "search/CSuchen.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,14 +17,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 class CCounter : public CSuchen {
 public:
-    void OnFileFound(const FoundFile&, void*) override { ++m_nFound; }
+    void OnFileFound(const FoundFile& entry, void*) override {
+        ++m_nFound;
+        m_nBytes += entry.size;
+    }
     int64_t m_nFound = 0;
+    int64_t m_nBytes = 0;
 };
 
 uint64_t Next(uint64_t& s) {
@@ -100,6 +108,34 @@ int WriteFill(const char* path, int64_t size, int byte) {
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
+int WriteTree(const std::string& dir, int64_t count, const char* text) {
+    uint64_t seed = 0x2545F4914F6CDD1DULL;
+    std::string content;
+    for (int64_t i = 0; i < count; ++i) {
+        const std::string folder = dir + "/d" + std::to_string(i / 1000);
+        if (i % 1000 == 0 && ::mkdir(folder.c_str(), 0755) != 0)
+            return 1;
+        const size_t size = 1024 + static_cast<size_t>(Next(seed) % (7 * 1024 + 1));
+        content.clear();
+        while (content.size() < size) {
+            const uint64_t r = Next(seed);
+            const int wordLength = 1 + static_cast<int>(r % 9);
+            for (int k = 0; k < wordLength; ++k)
+                content.push_back(static_cast<char>('a' + (r >> (8 + 5 * k)) % 26));
+            content.push_back((r >> 58) == 0 ? '\n' : ' ');
+        }
+        content.resize(size);
+        if (i % 10 == 0)
+            content.replace(size / 2, std::strlen(text), text);
+        const std::string path = folder + "/f" + std::to_string(i) + ".txt";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr || std::fwrite(content.data(), 1, size, out) != size ||
+            std::fclose(out) != 0)
+            return 1;
+    }
+    return 0;
+}
+
 int Scan(const char* path, const char* text, bool bIgnoreCase) {
     ContentPattern pattern;
     pattern.length = static_cast<int32_t>(std::min<size_t>(std::strlen(text), CONTENT_PATTERN_MAX));
@@ -130,9 +166,12 @@ int main(int argc, char** argv) {
         CCounter walk;
         walk.m_patterns.push_back(argv[3]);
         walk.SearchDirectory(argv[2], true, nullptr);
-        std::printf("%lld\n", static_cast<long long>(walk.m_nFound));
+        std::printf("%lld %lld\n", static_cast<long long>(walk.m_nFound),
+                    static_cast<long long>(walk.m_nBytes));
         return 0;
     }
-    std::fprintf(stderr, "usage: search_bench text|fill|scan|walk ...\n");
+    if (command == "tree" && argc == 5)
+        return WriteTree(argv[2], std::atoll(argv[3]), argv[4]);
+    std::fprintf(stderr, "usage: search_bench text|fill|scan|walk|tree ...\n");
     return 2;
 }

@@ -1,8 +1,10 @@
 // The search dialog as a whole, on the offscreen platform:
-//   search_dialog_bench search DIR TEXT PROFILE  a whole search with "Suchen": the walk of DIR
+//   search_dialog_bench search DIR TEXT PROFILE [exact]
+//                                                a whole search with "Suchen": the walk of DIR
 //                                                with its subdirectories and the content pass
-//                                                for TEXT; prints the rows left and the files
-//                                                that could not be read
+//                                                for TEXT, case ignored unless "exact"; prints
+//                                                the rows left and the files that could not be
+//                                                read
 //   search_dialog_bench names N FILE             writes N file names, one a line
 //   search_dialog_bench list FILE                lists the names of FILE in the result list,
 //                                                shown in batches as the walk shows them, then
@@ -15,9 +17,10 @@
 #include "search/CNeuListCtrl.h"
 #include "search/CompareHits.h"
 #include "search/SearchHit.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -35,7 +39,7 @@ namespace {
 
 constexpr size_t WALK_BATCH = 20000;
 
-int Search(QApplication& app, const char* dir, const char* text, const char* profile) {
+int Search(QApplication& app, const char* dir, const char* text, const char* profile, bool bExact) {
     CProfileStore store(profile);
     CDlgSearch dlg(nullptr, store, nullptr);
     int errors = 0;
@@ -46,6 +50,7 @@ int Search(QApplication& app, const char* dir, const char* text, const char* pro
         ->setText(QString::fromUtf8(dir));
     window->findChild<QLineEdit*>(QStringLiteral("IDC_DATEIMUSTER"))->clear();
     window->findChild<QLineEdit*>(QStringLiteral("IDC_TEXT"))->setText(QString::fromUtf8(text));
+    window->findChild<QCheckBox*>(QStringLiteral("IDC_GROSS_KLEIN"))->setChecked(bExact);
     window->findChild<QPushButton*>(QStringLiteral("IDC_SUCHEN"))->click();
     while (dlg.GetState() != SEARCH_IDLE)
         app.processEvents(QEventLoop::WaitForMoreEvents);
@@ -140,11 +145,13 @@ int main(int argc, char** argv) {
     if (mode == "names" && argc == 4)
         return Names(std::strtoull(argv[2], nullptr, 10), argv[3]);
     QApplication app(argc, argv);
-    if (mode == "search" && argc == 5)
-        return Search(app, argv[2], argv[3], argv[4]);
+    if (mode == "search" && (argc == 5 || argc == 6))
+        return Search(app, argv[2], argv[3], argv[4],
+                      argc == 6 && std::strcmp(argv[5], "exact") == 0);
     if (mode == "list" && argc == 3)
         return List(app, argv[2]);
-    std::fprintf(stderr, "usage: search_dialog_bench search DIR TEXT PROFILE | names N FILE | "
-                         "list FILE\n");
+    std::fprintf(stderr,
+                 "usage: search_dialog_bench search DIR TEXT PROFILE [exact] | names N FILE | "
+                 "list FILE\n");
     return 2;
 }

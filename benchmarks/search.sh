@@ -1,31 +1,68 @@
 #!/usr/bin/env bash
-# A whole search through the search dialog on the offscreen platform: the walk of /usr with
-# every file name and the content pass for a text, against grep -r -c -F -a over the same
-# tree; the tree is read once before either is timed, and the two take turns twice, each time
-# the better of its two runs. Then a result list of a million rows: shown in the walk's
-# batches against the same rows kept without a window, and sorted by name (with the repaint)
-# against sort -f of the same names.
+# Finding files by content as the search dialog does it on the offscreen platform (the walk with
+# every file name, then the content pass), against ripgrep and grep counting the same text:
+# over /usr exactly and with case ignored, and over a generated tree of 100,000 small files.
+# Then the walk of / against find reading each file's size and time, and a result list of a
+# million rows: shown in the walk's batches against the same rows kept without a window, and
+# sorted by name (with the repaint) against sort -f of the same names.
+# Every tool writes its output to a file (grep stops at a file's first match when its output is
+# /dev/null); each tree is read once before timing; the sides take turns, three times, and each
+# keeps its best time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
-prog="$PYX_BUILD/benchmarks/search_dialog_bench"
+dialog="$PYX_BUILD/benchmarks/search_dialog_bench"
+engine="$PYX_BUILD/benchmarks/search_bench"
 dir=$(mktemp -d /tmp/pyxbench-search.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
+export LC_ALL=C
 
 text='GNU General Public License'
-grep_usr() { grep -r -c -F -a "$text" /usr 2>/dev/null || true; }
+min() { awk -v a="$1" -v b="${2:-}" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
-ours_usr() { "$prog" search /usr "$text" "$dir/pyxwell.ini"; }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+# turns NAME... : runs the functions one after the other, three rounds; sets best_NAME.
+turns() {
+    local round f t var
+    for f in "$@"; do unset "best_$f"; done
+    for round in 1 2 3; do
+        for f in "$@"; do
+            t=$(pyx_time "$f")
+            var="best_$f"
+            printf -v "$var" '%s' "$(min "$t" "${!var:-}")"
+        done
+    done
+}
 
-grep_usr >/dev/null
-t_ours=$(pyx_time ours_usr)
-t_grep=$(pyx_time grep_usr)
-t_ours=$(min "$t_ours" "$(pyx_time ours_usr)")
-t_grep=$(min "$t_grep" "$(pyx_time grep_usr)")
-pyx_report "search-usr-text" "$t_ours" "grep -r -c -F -a" "$t_grep"
+ours_usr() { "$dialog" search /usr "$text" "$dir/pyxwell.ini" exact; }
+ours_usr_i() { "$dialog" search /usr "$text" "$dir/pyxwell.ini"; }
+rg_usr() { rg -uuu -a -F --count-matches "$text" /usr >"$dir/rg.out" 2>/dev/null || true; }
+rg_usr_i() { rg -uuu -a -F -i --count-matches "$text" /usr >"$dir/rg.out" 2>/dev/null || true; }
+grep_usr() { grep -r -c -F -a "$text" /usr >"$dir/grep.out" 2>/dev/null || true; }
 
-"$prog" names 1000000 "$dir/names"
+rg_usr
+turns ours_usr rg_usr grep_usr
+pyx_report "search-usr-text" "$best_ours_usr" "rg -uuu -a -F --count-matches" "$best_rg_usr"
+pyx_report "search-usr-text" "$best_ours_usr" "grep -r -c -F -a" "$best_grep_usr"
+turns ours_usr_i rg_usr_i
+pyx_report "search-usr-text-ignore-case" "$best_ours_usr_i" "rg -uuu -a -F -i --count-matches" \
+    "$best_rg_usr_i"
+
+mkdir "$dir/tree"
+"$engine" tree "$dir/tree" 100000 "$text"
+ours_small() { "$dialog" search "$dir/tree" "$text" "$dir/pyxwell.ini" exact; }
+rg_small() { rg -uuu -a -F --count-matches "$text" "$dir/tree" >"$dir/rg.out" || true; }
+rg_small
+turns ours_small rg_small
+pyx_report "search-small-files" "$best_ours_small" "rg -uuu -a -F --count-matches" "$best_rg_small"
+rm -rf "$dir/tree"
+
+ours_walk() { "$engine" walk / ''; }
+find_walk() { find / -xdev -type f -printf '%s %T@ %p\n' >"$dir/find.out" 2>/dev/null || true; }
+find_walk
+turns ours_walk find_walk
+pyx_report "walk-root" "$best_ours_walk" "find -xdev -type f -printf" "$best_find_walk"
+
+"$dialog" names 1000000 "$dir/names"
 t_sort=$(pyx_time sort -f "$dir/names")
-eval "$("$prog" list "$dir/names")"
+eval "$("$dialog" list "$dir/names")"
 pyx_report "search-list-1M-shown" "$fill_shown" "no-window" "$fill_bare"
 pyx_report "search-list-1M-sort-name" "$sort_name" "sort -f" "$t_sort"
