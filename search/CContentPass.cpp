@@ -2,7 +2,7 @@
 
 #include "search/CPositionCounter.h"
 #include "search/CSuchen.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 
 #include <algorithm>
 #include <new>

@@ -14,7 +14,7 @@
 #include "search/ExtractField.h"
 #include "search/FoundFile.h"
 #include "search/SearchPatternBytes.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -536,8 +536,8 @@ void CDlgSearch::OpenHit(int row) {
     std::vector<int64_t> found;
     // The scan of one hit has its own stop word: a content pass being stopped must not cut
     // it short.
-    std::atomic<int> state{SEARCH_RUNNING};
-    CMarkCollector marks(found, m_nMarkLimit, state);
+    const std::atomic<int> state{SEARCH_RUNNING};
+    CMarkCollector marks(found, m_nMarkLimit);
     std::optional<CFileError> error;
     bool ok = false;
     try {

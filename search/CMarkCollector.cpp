@@ -1,7 +1,5 @@
 #include "search/CMarkCollector.h"
 
-#include "search/SearchState.h"
-
 #include <algorithm>
 #include <new>
 #include <unistd.h>
@@ -13,9 +11,8 @@ constexpr size_t MEMORY_SHARE = 8;
 
 } // namespace
 
-CMarkCollector::CMarkCollector(std::vector<int64_t>& arMarks, size_t nLimit,
-                               std::atomic<int>& state)
-    : m_arMarks(arMarks), m_nLimit(nLimit), m_state(state) {}
+CMarkCollector::CMarkCollector(std::vector<int64_t>& arMarks, size_t nLimit)
+    : m_arMarks(arMarks), m_nLimit(nLimit) {}
 
 void CMarkCollector::Append(const int64_t* pPositions, size_t nCount) {
     if (m_bOverflow || pPositions == nullptr)
@@ -34,7 +31,6 @@ void CMarkCollector::Append(const int64_t* pPositions, size_t nCount) {
 void CMarkCollector::Overflow() {
     m_bOverflow = true;
     std::vector<int64_t>().swap(m_arMarks);
-    m_state.store(SEARCH_STOPPING);
 }
 
 size_t CMarkCollector::DefaultLimit() {

@@ -2,20 +2,20 @@
 
 #include "search/IPositionSink.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // Collects the occurrence positions that become the marks of an opened hit, up to a limit.
-// Beyond the limit, or when memory runs out, it drops what it holds, stops the scan through
-// the state word, and reports the overflow: the file is then opened without marks instead of
-// the program failing.
+// Beyond the limit, or when memory runs out, it drops what it holds, answers stop to the scan,
+// and reports the overflow: the file is then opened without marks instead of the program
+// failing.
 class CMarkCollector : public IPositionSink {
 public:
-    CMarkCollector(std::vector<int64_t>& arMarks, size_t nLimit, std::atomic<int>& state);
+    CMarkCollector(std::vector<int64_t>& arMarks, size_t nLimit);
 
     void Append(const int64_t* pPositions, size_t nCount) override;
+    [[nodiscard]] bool Stopped() const override { return m_bOverflow; }
     // Called when memory ran out elsewhere in the scan.
     void Overflow();
     [[nodiscard]] bool Overflowed() const { return m_bOverflow; }
@@ -26,6 +26,5 @@ public:
 private:
     std::vector<int64_t>& m_arMarks;
     size_t m_nLimit;
-    std::atomic<int>& m_state;
     bool m_bOverflow = false;
 };

@@ -1,8 +1,14 @@
 #pragma once
 
-#include "search/SearchState.h"
-
 #include <atomic>
+
+// Values of the search state word: a std::atomic<int> written by the search dialog and read by
+// the content scan once before each block.
+enum SearchState : int {
+    SEARCH_IDLE = 0,     // no content pass; the dialog may close
+    SEARCH_RUNNING = 1,  // the content pass is scanning
+    SEARCH_STOPPING = 2, // a stop was requested; the pass has not ended yet
+};
 
 // The search state of the dialog, shared with the content pass: the state word, which the
 // content scan also reads, and whether the window stays open after a stopped pass.

@@ -10,15 +10,16 @@
 // patterns is reported once per pattern. The owner pointer is handed through unchanged.
 //
 // Scanning: ScanContent is static and keeps no state; it may run on any thread.
-//   std::atomic<int> state{SEARCH_RUNNING};       // values from search/SearchState.h
+//   std::atomic<int> state{SEARCH_RUNNING};       // values from search/CSearchState.h
 //   CPositionCounter counter;                     // only the number of occurrences, or
 //   std::vector<int64_t> positions;               // every position:
 //   CPositionList list(positions);                //   CPositionList appends to the vector
 //   std::optional<CFileError> error;
 //   if (!CSuchen::ScanContent(path, pattern, state, counter, error))
 //       report(error->Cause(), error->Path());    // what was found before the error stays
-// Another thread may set the state to SEARCH_STOPPING at any time; the scan reads it before
-// each block of 100000 bytes, ends there and still answers true with what it found. Every
+// Another thread may set the state to SEARCH_STOPPING at any time; the scan reads it, and asks
+// the sink whether it has had enough, before each block of 100000 bytes, ends there and still
+// answers true with what it found. Every
 // occurrence is found, overlapping ones included, each position once and in increasing order.
 // The file is opened for reading only and never held, so the program's own open data file can
 // be scanned too.

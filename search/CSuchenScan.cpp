@@ -1,7 +1,7 @@
 #include "search/CSuchen.h"
 
 #include "search/CByteFinder.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 
 #include <algorithm>
 #include <array>
@@ -156,7 +156,7 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
     int nReadError = 0; // errno of a read that failed at base + have
 
     for (int64_t k = 0;; ++k) {
-        if (state.load(std::memory_order_acquire) == SEARCH_STOPPING)
+        if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())
             return true;
         const int64_t begin = segmentBegin(k);
         const int64_t end = segmentBegin(k + 1);

@@ -13,4 +13,7 @@ public:
     // new occurrences and never builds the positions.
     [[nodiscard]] virtual bool NeedsPositions() const { return true; }
     virtual void Append(const int64_t* pPositions, size_t nCount) = 0;
+    // True ends the scan before its next block, as a stop request does: the scan answers
+    // success with what it found so far.
+    [[nodiscard]] virtual bool Stopped() const { return false; }
 };

@@ -5,7 +5,7 @@
 #include "search/CDlgSearch.h"
 #include "search/CDlgSearchWnd.h"
 #include "search/CSuchen.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 #include "tests/frame/CFakeUi.h"
 #include "tests/support/TempDir.h"
 

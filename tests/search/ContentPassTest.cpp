@@ -1,6 +1,6 @@
 #include "search/CContentPass.h"
 #include "search/CSuchen.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "search/CPositionCounter.h"
 #include "search/CPositionList.h"
 #include "search/CSuchen.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -206,20 +206,27 @@ TEST(ScanContent, ScansTheFileThatTheProgramHoldsOpen) {
     EXPECT_EQ(r.positions, (std::vector<int64_t>{1, 4}));
 }
 
-// Asks for a stop as soon as it receives positions, as the dialog's "Abbrechen" might.
+// Asks for a stop as soon as it receives positions: through the state word, as the dialog's
+// "Abbrechen" might, or by answering stop itself, as a sink that has had enough does.
 class CStoppingSink : public IPositionSink {
 public:
-    CStoppingSink(std::atomic<int>& state, bool bPositions)
-        : m_state(state), m_bPositions(bPositions) {}
+    CStoppingSink(std::atomic<int>& state, bool bPositions, bool bAnswers = false)
+        : m_state(state), m_bPositions(bPositions), m_bAnswers(bAnswers) {}
     [[nodiscard]] bool NeedsPositions() const override { return m_bPositions; }
     void Append(const int64_t* pPositions, size_t nCount) override {
         m_nCount += static_cast<int64_t>(nCount);
         if (pPositions != nullptr)
             m_positions.insert(m_positions.end(), pPositions, pPositions + nCount);
-        m_state = SEARCH_STOPPING;
+        if (m_bAnswers)
+            m_bStopped = true;
+        else
+            m_state = SEARCH_STOPPING;
     }
+    [[nodiscard]] bool Stopped() const override { return m_bStopped; }
     std::atomic<int>& m_state;
     bool m_bPositions;
+    bool m_bAnswers;
+    bool m_bStopped = false;
     int64_t m_nCount = 0;
     std::vector<int64_t> m_positions;
 };
@@ -233,16 +240,19 @@ TEST(ScanContent, StopsAtTheNextBlockAndKeepsWhatItFound) {
 
     EXPECT_TRUE(Scan(path, pattern, SEARCH_STOPPING).positions.empty());
     for (const bool bPositions : {true, false}) {
-        std::atomic<int> state{SEARCH_RUNNING};
-        CStoppingSink sink(state, bPositions);
-        std::optional<CFileError> error;
-        EXPECT_TRUE(CSuchen::ScanContent(path, pattern, state, sink, error));
-        std::atomic<int> refState{SEARCH_RUNNING};
-        CStoppingSink ref(refState, bPositions);
-        ReferenceScan(path, pattern, refState, ref);
-        EXPECT_EQ(ref.m_nCount, 99997);
-        EXPECT_EQ(sink.m_nCount, ref.m_nCount);
-        EXPECT_EQ(sink.m_positions, ref.m_positions);
+        for (const bool bAnswers : {false, true}) {
+            std::atomic<int> state{SEARCH_RUNNING};
+            CStoppingSink sink(state, bPositions, bAnswers);
+            std::optional<CFileError> error;
+            EXPECT_TRUE(CSuchen::ScanContent(path, pattern, state, sink, error));
+            std::atomic<int> refState{SEARCH_RUNNING};
+            CStoppingSink ref(refState, bPositions);
+            ReferenceScan(path, pattern, refState, ref);
+            EXPECT_EQ(ref.m_nCount, 99997);
+            EXPECT_EQ(sink.m_nCount, ref.m_nCount) << bAnswers;
+            EXPECT_EQ(sink.m_positions, ref.m_positions) << bAnswers;
+            EXPECT_EQ(state.load(), bAnswers ? SEARCH_RUNNING : SEARCH_STOPPING);
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 #include "search/CNeuListCtrl.h"
 #include "search/CScannedFiles.h"
 #include "search/CSuchen.h"
-#include "search/SearchState.h"
+#include "search/CSearchState.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>

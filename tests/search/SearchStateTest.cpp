@@ -76,8 +76,7 @@ TEST(SearchState, FollowsTheTableOfStatesAndEvents) {
 
 TEST(MarkCollector, KeepsPositionsUpToItsLimitThenDropsThemAndStopsTheScan) {
     std::vector<int64_t> marks{99};
-    std::atomic<int> state{SEARCH_RUNNING};
-    CMarkCollector collector(marks, 6, state);
+    CMarkCollector collector(marks, 6);
     const int64_t first[] = {1, 2, 3};
     const int64_t second[] = {4, 5};
     collector.Append(first, 3);
@@ -85,13 +84,13 @@ TEST(MarkCollector, KeepsPositionsUpToItsLimitThenDropsThemAndStopsTheScan) {
     collector.Append(nullptr, 7);
     EXPECT_EQ(marks, (std::vector<int64_t>{99, 1, 2, 3, 4, 5}));
     EXPECT_FALSE(collector.Overflowed());
-    EXPECT_EQ(state.load(), SEARCH_RUNNING);
+    EXPECT_FALSE(collector.Stopped());
 
     const int64_t third[] = {6};
     collector.Append(third, 1);
     EXPECT_TRUE(collector.Overflowed());
     EXPECT_TRUE(marks.empty());
-    EXPECT_EQ(state.load(), SEARCH_STOPPING);
+    EXPECT_TRUE(collector.Stopped());
     collector.Append(first, 3);
     EXPECT_TRUE(marks.empty());
 
