@@ -20,8 +20,9 @@ int DigitOf(char32_t c) {
 
 } // namespace
 
-// The first part (up to a NUL byte) is typed into a hex cell, key by key; the parts after it
-// are the twelve hex byte fields of the search, each cut to the two characters a field holds.
+// The first part (up to a NUL byte) is typed into a hex cell, key by key (bytes below 16 select
+// and move the caret); the parts after it are the twelve hex byte fields of the search, each cut
+// to the two characters a field holds.
 int FuzzHexFields(const uint8_t* data, size_t size) {
     const std::vector<std::string> parts = SplitAtNul(data, size);
 
@@ -32,6 +33,16 @@ int FuzzHexFields(const uint8_t* data, size_t size) {
         const auto c = static_cast<unsigned char>(key);
         if (c < 8) {
             cell.SetSel(c & 3, (c >> 1) & 3);
+            continue;
+        }
+        if (c < 16) {
+            const bool extend = (c & 1) != 0;
+            if (c < 10)
+                cell.MoveCaret(c == 8 ? -1 : 1, extend);
+            else if (c < 12)
+                cell.MoveWord(c == 10 ? 1 : -1, extend);
+            else
+                cell.MoveCaretTo(c - 13, extend);
             continue;
         }
         const bool digit = DigitOf(c) >= 0;
