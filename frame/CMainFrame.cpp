@@ -559,7 +559,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveWindowPlacement();
     if (bClose)
         m_recentFiles.WriteList(m_profile);
-    m_profile.EndBatch();
+    // A refused close is tried again at the next one; the last one says what was lost.
+    if (!m_profile.EndBatch() && bClose)
+        m_ui.ShowMessage(QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.")
+                             .arg(DecodePath(m_profile.Path()))
+                             .toStdString());
     if (bClose)
         event->accept();
     else

@@ -915,6 +915,18 @@ TEST_F(MainFrameTest, PlacementIsWrittenOnCloseAndAppliedAtStart) {
     EXPECT_EQ(third.size(), QSize(474, 300));
 }
 
+// Closing says when the settings could not be written, and closes all the same.
+TEST_F(MainFrameTest, ProfileThatCannotBeWrittenIsReportedOnClose) {
+    EXPECT_TRUE(Frame().close());
+    EXPECT_TRUE(m_ui.m_messages.empty());
+    const std::string path = m_dir.File("fehlt/pyxwell.ini");
+    CProfileStore unwritable(path);
+    CMainFrame frame(m_doc, m_ui, unwritable);
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(m_ui.m_messages, std::vector<std::string>{"Die Einstellungen konnten nicht in " +
+                                                        path + " gespeichert werden."});
+}
+
 TEST_F(MainFrameTest, ClosingRewritesTheProfileOnce) {
     // A large profile of another program's sections, as some users have them.
     std::string large = "[Fremd]\n";
