@@ -7,7 +7,9 @@
 #include "platform/CProfileStore.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QString>
 
 namespace {
@@ -75,10 +77,21 @@ void CPageAllg::OnCheckClicked() {
 void CPageAllg::OnApply() {
     if (m_bGeaendert == 0)
         return;
+    m_profile.BeginBatch();
     m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, m_nAdrHex);
     m_profile.WriteInt(PROFILE_PARAM, PROFILE_FLACH, m_nFlach);
     m_profile.WriteInt(PROFILE_PARAM, PROFILE_HEX_LEN, m_nHexLen);
+    const bool bWritten = m_profile.EndBatch();
     // Refreshed even if the profile could not be written: the views then show what it holds.
     m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
     m_bGeaendert = 0;
+    if (!bWritten) {
+        // The options live only in the profile: the user must learn that they did not change.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Pyxwell"),
+                        QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.")
+                            .arg(QFile::decodeName(m_profile.Path().c_str())),
+                        QMessageBox::NoButton, window());
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+    }
 }

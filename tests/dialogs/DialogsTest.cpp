@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -286,6 +288,29 @@ TEST_F(SheetTest, ApplyThenOkWritesOnce) {
     EXPECT_EQ(Param("AdrHex"), 7);
     EXPECT_EQ(Refreshes(), 1U);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// Options that cannot be written say so: they live only in the profile and did not change.
+TEST_F(SheetTest, OptionsThatCannotBeWrittenAreReported) {
+    const std::string path = m_dir.File("fehlt/pyxwell.ini");
+    CProfileStore unwritable(path);
+    CSheetParam sheet(m_doc, unwritable);
+    sheet.show();
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        text = box->text();
+        box->buttons().constFirst()->click();
+    });
+    poll.start(10);
+    Click(Box(sheet, "AdrHex"));
+    Click(Button(sheet, "OK"));
+    EXPECT_EQ(text.toStdString(),
+              "Die Einstellungen konnten nicht in " + path + " gespeichert werden.");
+    EXPECT_EQ(unwritable.GetInt("Param", "AdrHex", -99), -99);
 }
 
 // ---- About box ----
