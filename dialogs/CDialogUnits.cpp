@@ -1,6 +1,5 @@
 #include "dialogs/CDialogUnits.h"
 
-#include <QFontMetrics>
 #include <QString>
 
 #include <algorithm>
@@ -8,32 +7,48 @@
 namespace {
 
 // The average width is taken over the Latin letters, rounded to the nearest pixel.
-const QString AVERAGE_SAMPLE =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-
-int Scale(int units, int base, int divisor) {
-    return (units * base + divisor / 2) / divisor;
+int AverageWidth(const QFontMetrics& metrics) {
+    const int sampleWidth = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return std::max(1, (sampleWidth / 26 + 1) / 2);
 }
 
 } // namespace
 
-CDialogUnits::CDialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int sampleWidth = metrics.horizontalAdvance(AVERAGE_SAMPLE);
-    m_nBaseX = std::max(1, (sampleWidth / 26 + 1) / 2);
-    m_nBaseY = std::max(1, metrics.height());
+CDialogUnits::CDialogUnits(const QFont& font) : CDialogUnits(QFontMetrics(font)) {}
+
+CDialogUnits::CDialogUnits(const QFontMetrics& metrics)
+    : CDialogUnits(AverageWidth(metrics), metrics.height()) {}
+
+CDialogUnits::CDialogUnits(const QFontMetrics& metrics, std::initializer_list<Caption> captions)
+    : CDialogUnits(metrics) {
+    for (const Caption& c : captions) {
+        const int needed = metrics.horizontalAdvance(QString::fromUtf8(c.text)) + c.extra;
+        m_dBaseX = std::max(m_dBaseX, 4.0 * needed / c.width);
+    }
 }
 
+CDialogUnits::CDialogUnits(double dBaseX, int nBaseY)
+    : m_dBaseX(std::max(1.0, dBaseX)), m_nBaseY(std::max(1, nBaseY)) {}
+
 int CDialogUnits::X(int units) const {
-    return Scale(units, m_nBaseX, 4);
+    return static_cast<int>(units * m_dBaseX / 4 + 0.5);
+}
+
+int CDialogUnits::XDown(int units) const {
+    return static_cast<int>(units * m_dBaseX / 4);
 }
 
 int CDialogUnits::Y(int units) const {
-    return Scale(units, m_nBaseY, 8);
+    return (units * m_nBaseY + 4) / 8;
 }
 
 QRect CDialogUnits::Rect(int x, int y, int cx, int cy) const {
     return {X(x), Y(y), X(cx), Y(cy)};
+}
+
+QRect CDialogUnits::EdgeRect(int x, int y, int cx, int cy) const {
+    return {X(x), Y(y), X(x + cx) - X(x), Y(y + cy) - Y(y)};
 }
 
 QSize CDialogUnits::Size(int cx, int cy) const {

@@ -1,9 +1,10 @@
 #include "frame/CMyDlgBar1.h"
 
+#include "dialogs/CDialogUnits.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -35,17 +36,6 @@ int64_t ParseSaturated(const QString& text, int64_t lo, int64_t hi) {
     return static_cast<int64_t>(std::clamp<Int128>(value, lo, hi));
 }
 
-// Dialog units of the bar's layout in pixels of its font, as dialog templates measure them:
-// a quarter of the average character width across, an eighth of the character height down.
-int DialogX(const QFontMetrics& fm, int units) {
-    const int average = (fm.horizontalAdvance(QStringLiteral(
-                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                             26 +
-                         1) /
-                        2;
-    return units * average / 4;
-}
-
 } // namespace
 
 CMyDlgBar1::CMyDlgBar1(QWidget* parent)
@@ -53,12 +43,13 @@ CMyDlgBar1::CMyDlgBar1(QWidget* parent)
       m_pPosition(new QLineEdit(this)),
       m_pUsePageSize(new QCheckBox(QStringLiteral("Seitengröße verwenden"), this)),
       m_pPageSize(new QLineEdit(this)) {
-    const QFontMetrics fm(font());
+    // The bar's widths and gaps round down, as they always have.
+    const CDialogUnits du(font());
     m_pSlider->setRange(0, 100);
     m_pSlider->setTickPosition(QSlider::TicksAbove);
-    m_pSlider->setFixedWidth(DialogX(fm, 128));
-    m_pPosition->setFixedWidth(DialogX(fm, 70));
-    m_pPageSize->setFixedWidth(DialogX(fm, 40));
+    m_pSlider->setFixedWidth(du.XDown(128));
+    m_pPosition->setFixedWidth(du.XDown(70));
+    m_pPageSize->setFixedWidth(du.XDown(40));
 
     m_pSlider->setToolTip(QStringLiteral("Dateipositionsanzeige"));
     m_pPosition->setToolTip(QStringLiteral("Dateiposition (immer dezimal)"));
@@ -69,11 +60,11 @@ CMyDlgBar1::CMyDlgBar1(QWidget* parent)
     layout->setContentsMargins(2, 1, 4, 1);
     layout->setSpacing(0);
     layout->addWidget(m_pSlider);
-    layout->addSpacing(DialogX(fm, 1) + 2);
+    layout->addSpacing(du.XDown(1) + 2);
     layout->addWidget(m_pPosition);
-    layout->addSpacing(DialogX(fm, 12));
+    layout->addSpacing(du.XDown(12));
     layout->addWidget(m_pUsePageSize);
-    layout->addSpacing(DialogX(fm, 3));
+    layout->addSpacing(du.XDown(3));
     layout->addWidget(m_pPageSize);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 

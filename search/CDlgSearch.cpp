@@ -2,6 +2,7 @@
 
 #include "app/IDocOpener.h"
 #include "app/ProfileKeys.h"
+#include "dialogs/CDialogUnits.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
 #include "search/CDlgSearchWnd.h"
@@ -112,44 +113,9 @@ public:
     }
 };
 
-// A caption of the template and the width its control has for it, in dialog units; `extra`
-// is the room the control's frame or indicator takes beside the text, in pixels.
-struct TemplateCaption {
-    const char* text;
-    int width;
-    int extra;
-};
-
-// Dialog units of the template converted with the base units of the window's font. The
-// template was drawn for a narrower font than ours: where a caption would not fit its control,
-// the horizontal unit grows until every caption fits, which keeps the arrangement.
-class CDialogUnits {
-public:
-    CDialogUnits(const QFontMetrics& metrics, std::initializer_list<TemplateCaption> captions)
-        : m_baseY(std::max(1, metrics.height())) {
-        const QString alphabet =
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        m_baseX = std::max(1, (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2);
-        for (const TemplateCaption& c : captions) {
-            const int needed = metrics.horizontalAdvance(QString::fromUtf8(c.text)) + c.extra;
-            m_baseX = std::max(m_baseX, 4.0 * needed / c.width);
-        }
-    }
-
-    [[nodiscard]] int X(int x) const { return static_cast<int>(x * m_baseX / 4 + 0.5); }
-    [[nodiscard]] int Y(int y) const { return (y * m_baseY + 4) / 8; }
-    [[nodiscard]] QRect Rect(int x, int y, int w, int h) const {
-        return {X(x), Y(y), X(x + w) - X(x), Y(y + h) - Y(y)};
-    }
-
-private:
-    double m_baseX;
-    int m_baseY;
-};
-
 template <typename T>
 T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const char* name) {
-    widget->setGeometry(du.Rect(x, y, w, h));
+    widget->setGeometry(du.EdgeRect(x, y, w, h));
     widget->setObjectName(QLatin1String(name));
     return widget;
 }

@@ -1,5 +1,6 @@
 #include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CDialogUnits.h"
 #include "dialogs/CDlgAltDar.h"
 #include "dialogs/CPageAllg.h"
 #include "dialogs/CSheetParam.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -343,6 +345,27 @@ TEST(ProgramFile, CarriesItsVersion) {
     EXPECT_EQ(info->FileVersionText(), "2,0,1,1");
     EXPECT_EQ(info->m_anProductVersion, (std::array<uint16_t, 4>{1, 0, 0, 1}));
     EXPECT_EQ(info->m_strDescription, "Dateiinhalt hexadezimal darstellen");
+}
+
+// The sheet and the about box convert each value on its own, the search dialog the edges of
+// its controls, and the position bar rounds down: each keeps the geometry it always had.
+TEST(DialogUnits, RoundsEachValueOrTheEdgesOrDown) {
+    const CDialogUnits du(6, 13);
+    EXPECT_EQ(du.X(3), 5);
+    EXPECT_EQ(du.XDown(3), 4);
+    EXPECT_EQ(du.Y(1), 2);
+    EXPECT_EQ(du.Rect(1, 1, 1, 1), QRect(2, 2, 2, 2));
+    EXPECT_EQ(du.EdgeRect(1, 1, 1, 1), QRect(2, 2, 1, 1));
+    EXPECT_EQ(du.Size(3, 1), QSize(5, 2));
+
+    // A caption too wide for its control widens the horizontal unit until it fits.
+    const QFontMetrics metrics(QApplication::font());
+    const char* caption = "Verzeichnis (Trennzeichen Semikolon)";
+    const CDialogUnits plain(metrics);
+    const CDialogUnits widened(metrics, {{caption, 10, 2}});
+    EXPECT_GE(widened.X(10), metrics.horizontalAdvance(QString::fromUtf8(caption)) + 2);
+    EXPECT_EQ(widened.Y(8), plain.Y(8));
+    EXPECT_EQ(CDialogUnits(metrics, {{"i", 100, 0}}).X(100), plain.X(100));
 }
 
 } // namespace
