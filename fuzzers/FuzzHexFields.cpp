@@ -2,6 +2,7 @@
 
 #include "doc/CPyxwellDoc.h"
 #include "search/SearchPatternBytes.h"
+#include "text/HexToByte.h"
 #include "view/CEditHex.h"
 
 namespace {
@@ -48,7 +49,7 @@ int FuzzHexFields(const uint8_t* data, size_t size) {
         const bool digit = DigitOf(c) >= 0;
         FuzzCheck(cell.OnChar(c, doc) == (digit || c == ' '), "wrong keys taken");
         FuzzCheck(cell.GetWindowText().size() == 2, "a hex cell without two digits");
-        const int value = CEditHex::HexToByte(cell.GetWindowText());
+        const int value = HexToByte(cell.GetWindowText());
         FuzzCheck(value >= 0 && value <= 255, "a hex cell outside a byte");
     }
 

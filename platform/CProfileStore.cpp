@@ -2,6 +2,7 @@
 
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
+#include "text/AsciiCase.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,20 +34,6 @@ std::string Trim(const std::string& s) {
     while (end > begin && IsBlank(s[end - 1]))
         --end;
     return s.substr(begin, end - begin);
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 bool IsQuote(char c) {
@@ -235,10 +222,10 @@ std::string CProfileStore::Serialize() const {
 const CProfileStore::Line* CProfileStore::Find(const std::string& section,
                                                const std::string& key) const {
     for (const Section& s : m_sections) {
-        if (!s.bHeader || !SameName(s.name, section))
+        if (!s.bHeader || !EqualNoCase(s.name, section))
             continue;
         for (const Line& line : s.lines) {
-            if (!line.key.empty() && SameName(line.key, key))
+            if (!line.key.empty() && EqualNoCase(line.key, key))
                 return &line;
         }
         // Only the first section of a name counts, as for the platform.
@@ -278,7 +265,7 @@ bool CProfileStore::WriteString(const std::string& section, const std::string& k
 
     Pending pending{name, entry, Quote(value)};
     std::erase_if(m_pending, [&](const Pending& p) {
-        return SameName(p.section, name) && SameName(p.key, entry);
+        return EqualNoCase(p.section, name) && EqualNoCase(p.key, entry);
     });
     m_pending.push_back(pending);
     if (m_nBatch > 0) {
@@ -317,7 +304,7 @@ bool CProfileStore::Apply(const Pending& pending) {
 
     Section* target = nullptr;
     for (Section& s : m_sections) {
-        if (s.bHeader && SameName(s.name, pending.section)) {
+        if (s.bHeader && EqualNoCase(s.name, pending.section)) {
             target = &s;
             break;
         }
@@ -334,7 +321,7 @@ bool CProfileStore::Apply(const Pending& pending) {
     }
     auto found = target->lines.end();
     for (auto it = target->lines.begin(); it != target->lines.end(); ++it) {
-        if (!it->key.empty() && SameName(it->key, pending.key)) {
+        if (!it->key.empty() && EqualNoCase(it->key, pending.key)) {
             found = it;
             break;
         }

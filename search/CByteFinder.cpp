@@ -1,5 +1,7 @@
 #include "search/CByteFinder.h"
 
+#include "text/AsciiCase.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -16,17 +18,13 @@ namespace {
 constexpr size_t FAILED_PROBE_SPACING = 1024;
 constexpr size_t FAILED_PROBE_SLACK = 16 * FAILED_PROBE_SPACING;
 
-bool IsAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // A rough guess of how often a byte turns up in files people search: text letters by their
 // English frequency, spaces, line ends, zeros and 0xFF padding high; the rest low. A wrong
 // guess costs speed only, never a result.
 int Commonness(unsigned char c, bool bFolded) {
     static constexpr char LETTERS_BY_FREQUENCY[] = "etaoinsrhldcumfpgwybvkxjqz";
     if (IsAsciiLetter(c)) {
-        const unsigned char lower = c | 0x20;
+        const unsigned char lower = FoldAscii(c);
         const char* at = std::strchr(LETTERS_BY_FREQUENCY, lower);
         const int rank = 240 - 4 * static_cast<int>(at - LETTERS_BY_FREQUENCY);
         if (bFolded || c == lower)
@@ -276,7 +274,7 @@ CByteFinder::CByteFinder(const unsigned char* pPattern, size_t nLength, bool bEx
         const unsigned char c = pPattern[i];
         const bool bFold = !bExact && IsAsciiLetter(c);
         m_abFold[i] = bFold ? 0x20 : 0x00;
-        m_abWant[i] = bFold ? static_cast<unsigned char>(c | 0x20) : c;
+        m_abWant[i] = bFold ? FoldAscii(c) : c;
     }
     if (m_nLength == 0)
         return;

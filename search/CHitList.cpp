@@ -1,6 +1,7 @@
 #include "search/CHitList.h"
 
 #include "search/CompareHits.h"
+#include "text/AsciiCase.h"
 
 #include <algorithm>
 #include <functional>
@@ -88,10 +89,8 @@ std::vector<uint32_t> CHitList::Sort(int field, int direction) {
     const auto prefix = [](const std::string& text, size_t from) {
         uint64_t v = 0;
         for (size_t i = from; i < from + 8; ++i) {
-            unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<unsigned char>(c - 'A' + 'a');
-            v = (v << 8) | c;
+            const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+            v = (v << 8) | FoldAscii(c);
         }
         return v;
     };

@@ -1,5 +1,7 @@
 #include "search/CSuchen.h"
 
+#include "text/AsciiCase.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -214,20 +216,6 @@ std::string AbsoluteDirectory(const std::string& strDir) {
     return clean;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < b.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x |= 0x20;
-        if (y >= 'A' && y <= 'Z')
-            y |= 0x20;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Splits at the last ".": the base, and the extension (absent without a ".").
 std::pair<std::string_view, std::optional<std::string_view>> SplitAtLastDot(std::string_view s) {
     const size_t dot = s.rfind('.');
@@ -255,7 +243,7 @@ bool CSuchen::MatchPart(std::optional<std::string_view> name,
         return true;
     if (!name || name->size() < part.size())
         return false;
-    return EqualNoCase(*name, part);
+    return EqualNoCase(name->substr(0, part.size()), part);
 }
 
 bool CSuchen::MatchName(std::string_view name, std::string_view pattern) {

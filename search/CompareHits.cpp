@@ -1,27 +1,14 @@
 #include "search/CompareHits.h"
 
-namespace {
+#include "text/AsciiCase.h"
 
-unsigned char FoldAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+namespace {
 
 template <typename T> int Sign(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
-
-int CompareNoCase(const std::string& a, const std::string& b) {
-    const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return Sign(a.size(), b.size());
-}
 
 int CompareHits(const SearchHit& a, const SearchHit& b, int field, int direction) {
     int result = 0;

@@ -2,8 +2,6 @@
 
 #include "search/SearchHit.h"
 
-#include <string>
-
 constexpr int SORT_ASCENDING = 1;
 constexpr int SORT_DESCENDING = -1;
 
@@ -12,6 +10,3 @@ constexpr int SORT_DESCENDING = -1;
 // field or the field is none of the list's. Names and directories compare byte by byte with
 // only the ASCII letters folded; an invalid time equals every time.
 int CompareHits(const SearchHit& a, const SearchHit& b, int field, int direction);
-
-// Byte-wise comparison with A-Z taken as a-z; negative, 0 or positive.
-int CompareNoCase(const std::string& a, const std::string& b);

@@ -1,7 +1,7 @@
 #include "search/SearchPatternBytes.h"
 
-#include "view/CCharset1252.h"
-#include "view/CEditHex.h"
+#include "text/CCharset1252.h"
+#include "text/HexToByte.h"
 
 std::vector<unsigned char> HexFieldBytes(const std::vector<std::u32string>& fields) {
     std::vector<unsigned char> bytes;
@@ -11,7 +11,7 @@ std::vector<unsigned char> HexFieldBytes(const std::vector<std::u32string>& fiel
         const std::u32string digits = field.size() == 1 ? U"0" + field : field;
         const char pair[] = {static_cast<char>(digits[0] & 0xFF),
                              static_cast<char>(digits[1] & 0xFF), '\0'};
-        bytes.push_back(static_cast<unsigned char>(CEditHex::HexToByte(pair) & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(HexToByte(pair) & 0xFF));
     }
     return bytes;
 }

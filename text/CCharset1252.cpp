@@ -1,4 +1,4 @@
-#include "view/CCharset1252.h"
+#include "text/CCharset1252.h"
 
 #include <array>
 

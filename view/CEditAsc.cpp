@@ -3,7 +3,7 @@
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "view/AscHint.h"
-#include "view/CCharset1252.h"
+#include "text/CCharset1252.h"
 
 namespace {
 

@@ -26,13 +26,6 @@ public:
     // both through the document. Answers false for anything else: the caller beeps.
     bool OnChar(unsigned int nChar, CPyxwellDoc& doc);
 
-    // The value of two hexadecimal digit characters, either case. Other characters give
-    // numbers outside 0..255; callers use the low 8 bits.
-    [[nodiscard]] static int HexToByte(const char* p);
-    // The same for a cell's text; a text shorter than two characters counts the missing ones
-    // as the terminating zero.
-    [[nodiscard]] static int HexToByte(const std::u32string& text);
-
 private:
     bool m_bMarked = false;
     bool m_bChanged = false;

@@ -6,7 +6,7 @@
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
 #include "view/AscHint.h"
-#include "view/CCharset1252.h"
+#include "text/CCharset1252.h"
 #include "view/CViewKeys.h"
 #include "view/IViewFrame.h"
 

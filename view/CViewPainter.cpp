@@ -1,6 +1,6 @@
 #include "view/CViewPainter.h"
 
-#include "view/CCharset1252.h"
+#include "text/CCharset1252.h"
 #include "view/CViewPanes.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,8 @@
 
 #include "doc/CPyxwellDoc.h"
 #include "view/AscHint.h"
-#include "view/CCharset1252.h"
+#include "text/CCharset1252.h"
+#include "text/HexToByte.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -108,7 +109,7 @@ void CViewPanes::HexCellTyped(CEditHex* pCell) {
     m_layout.GetCellPos(pCell->GetIndex(), col, line);
     CEditAsc& asc = m_arAsc[static_cast<size_t>(line)];
     asc.SetSel(col, col + 1);
-    const int b = CEditHex::HexToByte(pCell->GetWindowText()) & 0xFF;
+    const int b = HexToByte(pCell->GetWindowText()) & 0xFF;
     asc.ReplaceSel(std::u32string(1, GetDisplayChar(static_cast<unsigned char>(b))));
     m_doc.SetByte(GetFilePos(col, line), b);
 }

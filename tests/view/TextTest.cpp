@@ -1,5 +1,3 @@
-#include "view/CCharset1252.h"
-#include "view/CEditHex.h"
 #include "view/CViewPanes.h"
 
 #include <gtest/gtest.h>
@@ -23,58 +21,6 @@ TEST(DisplayChar, WhiteSpaceAndZeroAreDotsEverythingElseIsItsCharacter) {
         SCOPED_TRACE(static_cast<int>(c.b));
         EXPECT_EQ(CViewPanes::GetDisplayChar(c.b), c.shown);
     }
-}
-
-TEST(Charset1252, EveryByteHasOneCharacterAndBack) {
-    for (int b = 0; b < 256; ++b) {
-        SCOPED_TRACE(b);
-        EXPECT_EQ(CCharset1252::FromUnicode(CCharset1252::ToUnicode(static_cast<unsigned char>(b))),
-                  b);
-    }
-}
-
-TEST(Charset1252, CharactersOutsideTheSetHaveNoByte) {
-    for (const char32_t c : {U'\u0080', U'\u009F', U'\u0100', U'\u20AD', U'\u4E00', U'\U0001F600'})
-        EXPECT_EQ(CCharset1252::FromUnicode(c), CCharset1252::NO_BYTE) << static_cast<int>(c);
-    EXPECT_EQ(CCharset1252::FromUnicode(U'\u20AC'), 0x80);
-    EXPECT_EQ(CCharset1252::FromUnicode(U'\u017E'), 0x9E);
-}
-
-TEST(Charset1252, ControlCodesAreDrawnAsABoxAndTheSoftHyphenVisibly) {
-    for (const char32_t c : {U'\x01', U'\x1F', U'\x7F', U'\u0081', U'\u009D', U'\0'})
-        EXPECT_EQ(CCharset1252::ToGlyph(c), U'\u25AF') << static_cast<int>(c);
-    EXPECT_EQ(CCharset1252::ToGlyph(U'\u00AD'), U'\u2010');
-    for (const char32_t c : {U' ', U'.', U'A', U'\u20AC', U'\u00A0', U'\u00FF', U'\u0178'})
-        EXPECT_EQ(CCharset1252::ToGlyph(c), c) << static_cast<int>(c);
-    EXPECT_EQ(CCharset1252::ToUtf8(U"A\u00E4\u20AC\U0001F600"),
-              "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
-}
-
-TEST(HexToByte, TwoDigitsOfEitherCaseGiveTheByte) {
-    struct HexCase {
-        const char* text;
-        int value;
-    };
-    const HexCase cases[] = {
-        {"7f", 127},
-        {"7F", 127},
-        {"A0", 160},
-        {"a0", 160},
-        {"00", 0},
-        {"ff", 255},
-        {"fF", 255},
-        {"09", 9},
-        {"90", 144},
-        {"Cd", 205},
-        // Not digits: the arithmetic runs on regardless; callers keep the low 8 bits.
-        {"G0", 256},
-        {"0g", 16},
-    };
-    for (const HexCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(CEditHex::HexToByte(c.text), c.value);
-    }
-    EXPECT_EQ(CEditHex::HexToByte(std::u32string(U"e9")), 0xE9);
 }
 
 TEST(AddressText, ZeroPaddedToTheDigitsAndWrittenInFullBeyond) {
