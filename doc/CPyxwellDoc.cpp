@@ -450,9 +450,9 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
                                                const std::vector<SChange>& changes,
                                                CCopyProgress& progress) const {
     CAtomicFile out(path, &m_file);
-    // The file is copied in as few large steps as the kernel allows, then the changed bytes
-    // are written over their places in the copy, adjacent ones at once. The shown page and
-    // the document are not touched, so the window may show and move the page meanwhile.
+    // The data stretches of the file are copied in large steps, holes left as holes, then the
+    // changed bytes are written over their places in the copy, adjacent ones at once. The
+    // shown page and the document are not touched, so the window may move the page meanwhile.
     const int64_t copied = CopyData(m_file, length, out, progress);
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
