@@ -57,6 +57,7 @@ constexpr char FIELD_SEPARATOR = ';';
 constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
 
 const char* const TEXT_TITLE = "Suchen";
+const char* const TEXT_APP_TITLE = "Pyxwell";
 const char* const HINT_TEXT = "Test.doc; a*.b*; *;      (nicht: *x.dat)";
 const char* const TEXT_BROWSE_TITLE = "Verzeichnis suchen";
 const char* const TEXT_TOO_MANY_MARKS =
@@ -378,8 +379,13 @@ void CDlgSearch::OnSuchen() {
     m_bWalkCancel = false;
     m_bCloseAfterWalk = false;
     m_bCounterDue = false;
+    m_bWalkStopped = false;
+    m_bPumpDue = true;
     m_walkClock.start();
     m_rowsClock.start();
+    // The walk can be stopped too; the label names the files of this search only.
+    m_btnAbbrechen->setEnabled(true);
+    m_txtDateiname->clear();
     if (content)
         StartPass();
     for (int n = 1; !m_bWalkCancel && ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
@@ -394,6 +400,8 @@ void CDlgSearch::OnSuchen() {
     ShowWalkRows(true);
     if (content) {
         m_state.BeginPass();
+        if (m_bWalkStopped)
+            m_state.Abbrechen();
         BeginShowingPass();
     } else {
         SortList(0, SORT_ASCENDING);
@@ -428,7 +436,10 @@ void CDlgSearch::AddHit(const FoundFile& entry) {
 }
 
 bool CDlgSearch::IsWalkCancelled() {
-    if (m_walkClock.elapsed() >= WALK_PUMP_MS) {
+    // At once the first time: the window shows at the start of the walk that it may be
+    // stopped.
+    if (m_bPumpDue || m_walkClock.elapsed() >= WALK_PUMP_MS) {
+        m_bPumpDue = false;
         ShowWalkRows(m_rowsClock.elapsed() >= RowsInterval(m_hits.Size(), WALK_PUMP_MS));
         QCoreApplication::processEvents();
         m_walkClock.restart();
@@ -541,6 +552,14 @@ void CDlgSearch::OnVerzWaehlen() {
 }
 
 void CDlgSearch::OnAbbrechen() {
+    if (m_bWalking) {
+        // The rows found so far stay; a pass fed by the walk ends as if stopped at once.
+        m_bWalkCancel = true;
+        m_bWalkStopped = true;
+        if (m_pass)
+            m_pass->Stop();
+        return;
+    }
     m_state.Abbrechen();
     if (m_pass && m_state.State() == SEARCH_STOPPING)
         m_pass->Stop();
@@ -582,8 +601,8 @@ void CDlgSearch::ShowMessage(const QString& text) {
     }
     QString shown = text;
     shown.replace(QLatin1String(TEXT_LINE_BREAK), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), shown,
-                    QMessageBox::Ok, m_pWnd != nullptr ? static_cast<QWidget*>(m_pWnd) : m_pParent);
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(TEXT_APP_TITLE), shown, QMessageBox::Ok,
+                    m_pWnd != nullptr ? static_cast<QWidget*>(m_pWnd) : m_pParent);
     box.exec();
 }
 
@@ -607,7 +626,9 @@ void CDlgSearch::BeginShowingPass() {
     m_passRemoved.assign(m_nPassTotal, 0);
     m_passMessages.clear();
     m_bPassActive = true;
-    m_progress->setRange(0, static_cast<int>(m_nPassTotal));
+    // A range of 0 to 0 would show the bar as busy for ever.
+    m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_nPassTotal, 1)));
+    m_progress->setValue(0);
     m_pPassTimer->start(RowsInterval(m_nPassTotal, PASS_TICK_MS));
 }
 
@@ -622,7 +643,8 @@ void CDlgSearch::ApplyPassResults() {
     size_t high = 0;
     for (CContentPass::Result& result : m_pass->TakeResults()) {
         if (result.error || result.count == 0) {
-            if (result.error)
+            // A file that has gone since the walk found it just leaves the list.
+            if (result.error && result.error->Cause() != FileCause::fileNotFound)
                 m_passMessages.push_back(FileErrorText(*result.error));
             gone.push_back(result.index);
             continue;

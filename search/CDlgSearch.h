@@ -175,6 +175,10 @@ private:
 
     // The walk.
     bool m_bWalking = false;
+    // "Abbrechen" during the walk.
+    bool m_bWalkStopped = false;
+    // The walk lets the window take input at its first entry.
+    bool m_bPumpDue = false;
     // The directory text names one directory: the walk meets every path once.
     bool m_bOneWalk = false;
     bool m_bWalkCancel = false;

@@ -19,10 +19,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -394,13 +396,13 @@ TEST_F(SearchDialogTest, ColumnClicksSortWithTheirOwnDirections) {
 struct UnreadableCase {
     const char* what;
     std::function<void(const std::string&)> spoil;
-    std::string cause; // %1 is the path
+    std::string cause; // %1 is the path; empty: no message
 };
 
 TEST_F(SearchDialogTest, AFileThatCannotBeReadIsReportedAndLeavesTheList) {
     const UnreadableCase cases[] = {
-        {"deleted", [](const std::string& p) { std::filesystem::remove(p); },
-         "%1 wurde nicht gefunden."},
+        // Gone since the walk found it: nothing to tell.
+        {"deleted", [](const std::string& p) { std::filesystem::remove(p); }, ""},
         {"replaced by a directory",
          [](const std::string& p) {
              std::filesystem::remove(p);
@@ -426,15 +428,86 @@ TEST_F(SearchDialogTest, AFileThatCannotBeReadIsReportedAndLeavesTheList) {
         gate.Open();
         WaitIdle();
 
-        std::string cause = c.cause;
-        cause.replace(cause.find("%1"), 2, victim);
-        EXPECT_EQ(m_messages, std::vector<std::string>{victim + "\r\n" + cause}) << c.what;
-        EXPECT_GE(rowsDuringMessage, 2) << "the message comes while the pass runs";
+        if (c.cause.empty()) {
+            EXPECT_TRUE(m_messages.empty()) << c.what;
+        } else {
+            std::string cause = c.cause;
+            cause.replace(cause.find("%1"), 2, victim);
+            EXPECT_EQ(m_messages, std::vector<std::string>{victim + "\r\n" + cause}) << c.what;
+            EXPECT_GE(rowsDuringMessage, 2) << "the message comes while the pass runs";
+        }
         Rows rows = Shown({0, 1});
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, (Rows{{"1", "a.txt"}, {"1", "c.txt"}})) << c.what;
         EXPECT_EQ(Text("IDC_FORTSCHRITT"), "2");
     }
+}
+
+TEST_F(SearchDialogTest, TheErrorBoxIsCaptionedWithTheProgramsName) {
+    const std::string path = m_tree.Write("a.txt", "key");
+    Search(m_tree.Path(), "*.txt", "key");
+    std::filesystem::remove(path);
+    m_dlg->SetMessageBox(nullptr);
+    QString caption;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    Ctrl<QPushButton>("IDC_ANZEIGEN")->click();
+    EXPECT_EQ(caption.toStdString(), "Pyxwell");
+    EXPECT_EQ(text.toStdString(), path + "\n" + path + " wurde nicht gefunden.");
+}
+
+struct WalkStopCase {
+    const char* what;
+    const char* text; // the content criterion
+};
+
+TEST_F(SearchDialogTest, AbbrechenAlsoStopsARunningWalk) {
+    for (int d = 0; d < 3; ++d) {
+        std::filesystem::create_directory(m_tree.File("d" + std::to_string(d)));
+        for (int f = 0; f < 20; ++f)
+            m_tree.Write("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt", "key");
+    }
+    const WalkStopCase cases[] = {{"by name", ""}, {"with content", "key"}};
+    for (const WalkStopCase& c : cases) {
+        Fill(m_tree.Path(), "*.txt", c.text);
+        // Comes when the walk first lets the window take input, at its first entry.
+        QTimer::singleShot(0, [this] {
+            QPushButton* abbrechen = Ctrl<QPushButton>("IDC_ABBRECHEN");
+            EXPECT_TRUE(abbrechen->isEnabled());
+            abbrechen->click();
+        });
+        ClickSuchen();
+        WaitIdle();
+        EXPECT_TRUE(m_dlg->IsWindow()) << c.what;
+        EXPECT_LT(List()->model()->rowCount(), 60) << c.what;
+        EXPECT_TRUE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled()) << c.what;
+        EXPECT_FALSE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled()) << c.what;
+    }
+    // The next search runs whole.
+    Search(m_tree.Path(), "*.txt");
+    EXPECT_EQ(List()->model()->rowCount(), 60);
+}
+
+TEST_F(SearchDialogTest, EveryNewSearchStartsWithAnEmptyFileLabelAndAnEmptyPassLeavesTheBarEmpty) {
+    m_tree.Write("a.txt", "key");
+    std::filesystem::create_directory(m_tree.File("none"));
+    Search(m_tree.Path(), "*.txt", "key");
+    EXPECT_EQ(Text("IDC_DATEINAME"), "a.txt");
+    Search(m_tree.Path(), "*.txt");
+    EXPECT_EQ(Text("IDC_DATEINAME"), "");
+
+    Search(m_tree.File("none"), "*.txt", "key");
+    const QProgressBar* bar = Ctrl<QProgressBar>("IDC_BALKEN");
+    EXPECT_GT(bar->maximum(), bar->minimum()) << "a range of 0 to 0 shows the bar busy";
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(Text("IDC_FORTSCHRITT"), "0");
+    EXPECT_EQ(Text("IDC_DATEINAME"), "");
 }
 
 TEST_F(SearchDialogTest, AFileUnderTwoNamesIsReadOnceAndListedUnderBoth) {
