@@ -6,8 +6,8 @@
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
-#include "doc/IDocView.h"
 #include "platform/CProfileStore.h"
+#include "tests/support/CFakeDocView.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -35,16 +35,6 @@
 
 namespace {
 
-// A view that records the hints it is sent.
-class CRecordingView : public IDocView {
-public:
-    [[nodiscard]] uint32_t GetPageBytes() const override { return 16; }
-    void OnInitialUpdate() override {}
-    void OnUpdate(int hint, void*) override { m_anHints.push_back(hint); }
-
-    std::vector<int> m_anHints;
-};
-
 // Each test gets its own profile file.
 class DialogsTest : public ::testing::Test {
 protected:
@@ -58,7 +48,7 @@ protected:
 
     TempDir m_dir;
     CProfileStore m_profile{m_dir.File("pyxwell.ini")};
-    CRecordingView m_view;
+    CFakeDocView m_view;
     CPyxwellDoc m_doc;
 };
 
@@ -170,7 +160,7 @@ public:
     static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     [[nodiscard]] size_t Refreshes() const {
         return static_cast<size_t>(
-            std::count(m_view.m_anHints.begin(), m_view.m_anHints.end(), HINT_OPTIONS_CHANGED));
+            std::count(m_view.m_hints.begin(), m_view.m_hints.end(), HINT_OPTIONS_CHANGED));
     }
 
 protected:
@@ -261,7 +251,7 @@ TEST_F(SheetTest, WritesAllThreeOptionsOnlyAfterAClick) {
         ::unlink(m_dir.File("pyxwell.ini").c_str());
         if (c.adrHexBefore != 0)
             m_profile.WriteInt("Param", "AdrHex", c.adrHexBefore);
-        m_view.m_anHints.clear();
+        m_view.m_hints.clear();
         CSheetParam sheet(m_doc, m_profile);
         sheet.show();
         c.act(sheet);
@@ -269,7 +259,7 @@ TEST_F(SheetTest, WritesAllThreeOptionsOnlyAfterAClick) {
         EXPECT_EQ(Param("Flach"), c.flach);
         EXPECT_EQ(Param("HexLen"), c.hexLen);
         EXPECT_EQ(Refreshes(), c.refreshes);
-        EXPECT_EQ(m_view.m_anHints.size(), c.refreshes);
+        EXPECT_EQ(m_view.m_hints.size(), c.refreshes);
     }
 }
 

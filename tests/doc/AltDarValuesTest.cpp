@@ -1,6 +1,7 @@
 #include "doc/CAltDarValues.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/IDocView.h"
+#include "tests/support/CFakeDocView.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -136,18 +137,6 @@ TEST(AltDarValues, PositionInDecimalOrHexadecimal) {
     }
 }
 
-// A view that asks for a fixed page size.
-class CFixedPageView : public IDocView {
-public:
-    explicit CFixedPageView(uint32_t bytes) : m_nBytes(bytes) {}
-    [[nodiscard]] uint32_t GetPageBytes() const override { return m_nBytes; }
-    void OnInitialUpdate() override {}
-    void OnUpdate(int, void*) override {}
-
-private:
-    uint32_t m_nBytes;
-};
-
 // A 100-byte file of the pattern 0, 1, 2, ... shown in pages of 16 bytes.
 class AltDarDocument : public ::testing::Test {
 protected:
@@ -155,6 +144,7 @@ protected:
     static constexpr uint32_t PAGE = 16;
 
     void SetUp() override {
+        m_view.m_nPageBytes = PAGE;
         m_doc.AddView(&m_view);
         ASSERT_TRUE(m_doc.OpenFile(m_dir.Write("data.bin", Pattern(FILE_LENGTH))));
     }
@@ -171,7 +161,7 @@ protected:
     }
 
     TempDir m_dir;
-    CFixedPageView m_view{PAGE};
+    CFakeDocView m_view;
     CPyxwellDoc m_doc;
 };
 

@@ -1,9 +1,9 @@
 #include "doc/CCopyProgress.h"
 #include "doc/CPyxwellDoc.h"
-#include "doc/IDocFrame.h"
-#include "doc/IDocUi.h"
-#include "doc/IDocView.h"
 #include "platform/CFileError.h"
+#include "tests/support/CFakeDocFrame.h"
+#include "tests/support/CFakeDocView.h"
+#include "tests/support/CFakeUi.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,89 +30,6 @@ const std::string OPEN_ERROR = "Open-Fehler";
 const std::string SAVE_QUESTION = "Die Daten wurden geändert.\nSollen die geänderten Daten in eine "
                                   "neue Datei abgespeichert werden?\n";
 
-// The main window: keeps what the bars show and answers the typed page size and the search
-// state as the test sets them.
-class FakeFrame : public IDocFrame {
-public:
-    void SetRange(int64_t first, int64_t length) override {
-        rangeFirst = first;
-        rangeLength = length;
-    }
-    void SetPosition(int64_t pos) override {
-        position = pos;
-        ++setPositionCalls;
-    }
-    uint32_t GetPageSize() override { return pageSize; }
-    void EnableSlider(bool enable) override { sliderEnabled = enable; }
-    void ShowLength(int64_t length) override { shownLength = length; }
-    void ShowMarkCount(int64_t count) override { markCount = count; }
-    bool IsSearchBusy() override { return searchBusy; }
-
-    uint32_t pageSize = NO_PAGE_SIZE;
-    bool searchBusy = false;
-    int64_t rangeFirst = -1;
-    int64_t rangeLength = -1;
-    int64_t position = -1;
-    int setPositionCalls = 0;
-    bool sliderEnabled = false;
-    int64_t shownLength = -1;
-    int64_t markCount = -1;
-};
-
-// The view: a page size of its own; its initial update loads the first page like the real one.
-class FakeView : public IDocView {
-public:
-    uint32_t GetPageBytes() const override { return pageBytes; }
-    void OnInitialUpdate() override {
-        ++initialUpdates;
-        if (doc != nullptr)
-            doc->MoveTo(POS_FIRST, true);
-    }
-    void OnUpdate(int, void*) override {}
-
-    uint32_t pageBytes = 256;
-    CPyxwellDoc* doc = nullptr;
-    int initialUpdates = 0;
-};
-
-// The dialogs: scripted answers, every message and question recorded.
-class FakeUi : public IDocUi {
-public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    Answer AskYesNoCancel(const std::string& text) override {
-        questions.push_back(text);
-        return answer;
-    }
-    bool AskSaveAsPath(const std::string& proposed, std::string& chosen) override {
-        proposedNames.push_back(proposed);
-        chosen = savePath;
-        return !savePath.empty();
-    }
-    bool AskMarksPath(bool, const std::string&, std::string&) override { return false; }
-    void ReportFileError(const CFileError& error) override { fileErrors.push_back(error.Text()); }
-    void RunWithProgress(const std::string& text, CCopyProgress& progress,
-                         const std::function<void()>& work) override {
-        progressTexts.push_back(text);
-        if (beforeCopy)
-            beforeCopy(progress);
-        work();
-        progressTotal = progress.Total();
-        progressDone = progress.Done();
-    }
-
-    Answer answer = Answer::Cancel;
-    // Runs where the copy is about to start: the test's user or another program acts.
-    std::function<void(CCopyProgress&)> beforeCopy;
-    std::vector<std::string> progressTexts;
-    int64_t progressTotal = -1;
-    int64_t progressDone = -1;
-    std::string savePath; // empty: the dialog is cancelled
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    std::vector<std::string> proposedNames;
-    std::vector<std::string> fileErrors;
-};
-
 struct PageSnapshot {
     int64_t start;
     uint32_t bytes;
@@ -125,7 +42,9 @@ struct PageSnapshot {
 class DocumentTest : public ::testing::Test {
 protected:
     DocumentTest() {
-        view.doc = &doc;
+        view.m_nPageBytes = 256;
+        view.m_pLoadDoc = &doc;
+        ui.m_answer = IDocUi::Answer::Cancel;
         doc.AddView(&view);
         doc.SetFrame(&frame);
         doc.SetUi(&ui);
@@ -159,9 +78,9 @@ protected:
     }
 
     TempDir dir;
-    FakeFrame frame;
-    FakeView view;
-    FakeUi ui;
+    CFakeDocFrame frame;
+    CFakeDocView view;
+    CFakeUi ui;
     CPyxwellDoc doc;
 
 private:
@@ -210,12 +129,12 @@ const ResolveCase RESOLVE_CASES[] = {
 TEST_F(DocumentTest, ResolvesRequestsAndStep) {
     for (const ResolveCase& c : RESOLVE_CASES) {
         SCOPED_TRACE(c.name);
-        view.pageBytes = c.viewPage;
-        frame.pageSize = NO_PAGE_SIZE;
+        view.m_nPageBytes = c.viewPage;
+        frame.m_nPageSize = NO_PAGE_SIZE;
         Open(dir.Sparse(Fresh("data"), c.length));
         ASSERT_TRUE(doc.MoveTo(c.start, false));
         ASSERT_EQ(doc.m_nPageStart, c.start);
-        frame.pageSize = c.typedPage;
+        frame.m_nPageSize = c.typedPage;
         EXPECT_EQ(doc.GetStep(), c.step);
         EXPECT_EQ(doc.ResolvePosition(c.request), c.target);
     }
@@ -249,9 +168,9 @@ const CanMoveCase CAN_MOVE_CASES[] = {
 TEST_F(DocumentTest, CanMoveTable) {
     for (const CanMoveCase& c : CAN_MOVE_CASES) {
         SCOPED_TRACE(c.name);
-        frame.pageSize = NO_PAGE_SIZE;
+        frame.m_nPageSize = NO_PAGE_SIZE;
         Open(dir.Sparse(Fresh("data"), c.length));
-        frame.pageSize = c.typedPage;
+        frame.m_nPageSize = c.typedPage;
         ASSERT_TRUE(doc.MoveTo(c.request, true));
         EXPECT_EQ(doc.CanMove(POS_FIRST), c.first);
         EXPECT_EQ(doc.CanMove(POS_PREV), c.prev);
@@ -263,9 +182,9 @@ TEST_F(DocumentTest, CanMoveTable) {
 TEST_F(DocumentTest, NothingMovesWithoutAFile) {
     for (const int64_t request : {POS_FIRST, POS_PREV, POS_NEXT, POS_LAST})
         EXPECT_FALSE(doc.CanMove(request));
-    frame.sliderEnabled = true;
+    frame.m_bSliderEnabled = true;
     EXPECT_FALSE(doc.MoveTo(POS_FIRST, true));
-    EXPECT_FALSE(frame.sliderEnabled);
+    EXPECT_FALSE(frame.m_bSliderEnabled);
 }
 
 // --- Loading pages -----------------------------------------------------------------------
@@ -298,8 +217,8 @@ TEST_F(DocumentTest, LoadsPageAndLookAhead) {
         EXPECT_EQ(doc.m_nPageStart, c.start);
         EXPECT_EQ(doc.m_nPageBytes, c.bytes);
         EXPECT_EQ(doc.m_nExtraBytes, c.extra);
-        EXPECT_EQ(frame.position, c.start);
-        EXPECT_TRUE(frame.sliderEnabled);
+        EXPECT_EQ(frame.m_nPosition, c.start);
+        EXPECT_TRUE(frame.m_bSliderEnabled);
         for (uint32_t i = 0; i < c.bytes + c.extra; ++i)
             ASSERT_EQ(doc.m_abPage[i], bytes[static_cast<size_t>(c.start) + i]) << i;
     }
@@ -310,7 +229,7 @@ TEST_F(DocumentTest, BadSeekKeepsTheOldPage) {
     Open(path);
     ASSERT_TRUE(doc.MoveTo(300, true));
     const PageSnapshot before = Snapshot();
-    const int calls = frame.setPositionCalls;
+    const int calls = frame.m_nSetPositionCalls;
     try {
         doc.MoveTo(-1, true);
         FAIL() << "no error";
@@ -319,7 +238,7 @@ TEST_F(DocumentTest, BadSeekKeepsTheOldPage) {
         EXPECT_EQ(error.Text(), "Positionierungsfehler auf " + path + ".");
     }
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(frame.setPositionCalls, calls);
+    EXPECT_EQ(frame.m_nSetPositionCalls, calls);
 }
 
 TEST_F(DocumentTest, UnchangedRequestReadsNothing) {
@@ -331,22 +250,22 @@ TEST_F(DocumentTest, UnchangedRequestReadsNothing) {
     const unsigned char other = 0xEE;
     ASSERT_EQ(::pwrite(fd, &other, 1, 10), 1);
     ::close(fd);
-    const int calls = frame.setPositionCalls;
+    const int calls = frame.m_nSetPositionCalls;
 
     EXPECT_TRUE(doc.MoveTo(POS_CURRENT, true));
     EXPECT_TRUE(doc.MoveTo(0, true));
     EXPECT_EQ(doc.m_abPage[10], 10);
-    EXPECT_EQ(frame.setPositionCalls, calls);
+    EXPECT_EQ(frame.m_nSetPositionCalls, calls);
 
-    view.pageBytes = 128;
+    view.m_nPageBytes = 128;
     EXPECT_TRUE(doc.MoveTo(POS_CURRENT, false));
     EXPECT_EQ(doc.m_nPageBytes, 128u);
     EXPECT_EQ(doc.m_abPage[10], 0xEE);
-    EXPECT_EQ(frame.setPositionCalls, calls);
+    EXPECT_EQ(frame.m_nSetPositionCalls, calls);
 }
 
 TEST_F(DocumentTest, ViewPageIsCutToTheBuffer) {
-    view.pageBytes = 70000;
+    view.m_nPageBytes = 70000;
     Open(dir.Write("data", Pattern(200000)));
     EXPECT_EQ(doc.m_nPageBytes, MAX_PAGE_BYTES);
     EXPECT_EQ(doc.m_nExtraBytes, LOOKAHEAD_BYTES);
@@ -366,12 +285,12 @@ TEST_F(DocumentTest, FilesBeyondFourGiB) {
     const std::vector<unsigned char> marker = {0xDE, 0xAD, 0xBE, 0xEF};
     Open(dir.Sparse("big", 5 * GIB, far, marker));
     EXPECT_EQ(doc.m_nFileLength, 5 * GIB);
-    EXPECT_EQ(frame.rangeLength, 5 * GIB);
-    EXPECT_EQ(frame.shownLength, 5 * GIB);
+    EXPECT_EQ(frame.m_nRangeLength, 5 * GIB);
+    EXPECT_EQ(frame.m_nShownLength, 5 * GIB);
 
     ASSERT_TRUE(doc.MoveTo(far - 2, true));
     EXPECT_EQ(doc.m_nPageStart, far - 2);
-    EXPECT_EQ(frame.position, far - 2);
+    EXPECT_EQ(frame.m_nPosition, far - 2);
     EXPECT_EQ(doc.m_abPage[2], 0xDE);
     EXPECT_EQ(doc.m_abPage[5], 0xEF);
 
@@ -459,10 +378,10 @@ TEST_F(DocumentTest, CopyHoldsTheFileWithEveryChange) {
         ASSERT_TRUE(doc.MoveTo(POS_FIRST, true));
         const PageSnapshot before = Snapshot();
 
-        ui.savePath = target;
+        ui.m_strSaveAsPath = target;
         EXPECT_TRUE(doc.OnFileSaveAs());
-        EXPECT_TRUE(ui.fileErrors.empty());
-        EXPECT_EQ(ui.proposedNames.back(), data);
+        EXPECT_TRUE(ui.m_errors.empty());
+        EXPECT_EQ(ui.m_proposedNames.back(), data);
         EXPECT_TRUE(ReadAll(target) == expected);
         EXPECT_TRUE(ReadAll(data) == original);
         EXPECT_FALSE(doc.IsModified());
@@ -478,15 +397,15 @@ TEST_F(DocumentTest, ChangeAfterACopyAsksAgain) {
     Open(dir.Write("data", Pattern(1000)));
     doc.SetByte(1, 0);
     ASSERT_TRUE(doc.OnSaveDocument(dir.File("copy")));
-    ui.answer = IDocUi::Answer::Cancel;
+    ui.m_answer = IDocUi::Answer::Cancel;
     EXPECT_EQ(doc.OpenDocumentFile(dir.Write("other", "abc")), CPyxwellDoc::OpenResult::Opened);
-    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.m_questions.empty());
 
     doc.SetByte(1, 0);
     ASSERT_TRUE(doc.OnSaveDocument(dir.File("copy")));
     doc.SetByte(2, 0);
     EXPECT_EQ(doc.OpenDocumentFile(dir.File("data")), CPyxwellDoc::OpenResult::Cancelled);
-    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.m_questions.size(), 1u);
 }
 
 // Writing the copy over the data file would destroy what it is copied from.
@@ -503,11 +422,11 @@ TEST_F(DocumentTest, CopyOntoTheDataFileIsASharingViolation) {
 
     for (const std::string& target : {data, hard, soft, dir.Path() + "/./data"}) {
         SCOPED_TRACE(target);
-        ui.fileErrors.clear();
-        ui.savePath = target;
+        ui.m_errors.clear();
+        ui.m_strSaveAsPath = target;
         EXPECT_FALSE(doc.OnFileSaveAs());
-        ASSERT_EQ(ui.fileErrors.size(), 1u);
-        EXPECT_EQ(ui.fileErrors[0], "Freigabeverletzung beim Zugriff auf " + target + ".");
+        ASSERT_EQ(ui.m_errors.size(), 1u);
+        EXPECT_EQ(ui.m_errors[0], "Freigabeverletzung beim Zugriff auf " + target + ".");
         EXPECT_TRUE(ReadAll(data) == original);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(Snapshot(), before);
@@ -521,11 +440,11 @@ TEST_F(DocumentTest, CopyOntoAFileHeldElsewhereIsASharingViolation) {
     const std::string target = dir.Write("held", "held");
     const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    ui.savePath = target;
+    ui.m_strSaveAsPath = target;
     EXPECT_FALSE(doc.OnFileSaveAs());
     ::close(fd);
-    ASSERT_EQ(ui.fileErrors.size(), 1u);
-    EXPECT_EQ(ui.fileErrors[0], "Freigabeverletzung beim Zugriff auf " + target + ".");
+    ASSERT_EQ(ui.m_errors.size(), 1u);
+    EXPECT_EQ(ui.m_errors[0], "Freigabeverletzung beim Zugriff auf " + target + ".");
     EXPECT_TRUE(ReadAll(target) == std::vector<unsigned char>({'h', 'e', 'l', 'd'}));
 }
 
@@ -569,15 +488,15 @@ TEST_F(DocumentTest, CopyFailingPartWayKeepsTheOldTarget) {
     ASSERT_TRUE(doc.MoveTo(150000, true));
     doc.SetByte(150010, 0);
     const PageSnapshot before = Snapshot();
-    ui.savePath = target;
+    ui.m_strSaveAsPath = target;
     bool saved = true;
     {
         const FileSizeLimit limit(100000);
         saved = doc.OnFileSaveAs();
     }
     EXPECT_FALSE(saved);
-    ASSERT_EQ(ui.fileErrors.size(), 1u);
-    EXPECT_EQ(ui.fileErrors[0],
+    ASSERT_EQ(ui.m_errors.size(), 1u);
+    EXPECT_EQ(ui.m_errors[0],
               "Beim Zugriff auf " + target + " wurde ein voller Datenträger gemeldet.");
     EXPECT_EQ(ReadAll(target), std::vector<unsigned char>(earlier.begin(), earlier.end()));
     EXPECT_EQ(OtherEntries({"data", "copy"}), std::vector<std::string>{});
@@ -617,21 +536,21 @@ TEST_F(DocumentTest, GrownFileIsTakenInOnce) {
         ::close(fd);
     }
     ASSERT_TRUE(doc.MoveTo(POS_NEXT, true));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{LengthNotice(data, 1500, 1000)});
-    EXPECT_EQ(frame.shownLength, 1500);
-    EXPECT_EQ(frame.rangeLength, 1500);
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{LengthNotice(data, 1500, 1000)});
+    EXPECT_EQ(frame.m_nShownLength, 1500);
+    EXPECT_EQ(frame.m_nRangeLength, 1500);
     ASSERT_TRUE(doc.MoveTo(POS_LAST, true));
     EXPECT_EQ(doc.m_nPageStart, 1500 - 256);
     EXPECT_EQ(doc.m_nPageBytes, 256u);
     EXPECT_FALSE(doc.CanMove(POS_NEXT));
 
-    ui.savePath = dir.File("copy");
+    ui.m_strSaveAsPath = dir.File("copy");
     EXPECT_TRUE(doc.OnFileSaveAs());
     auto expected = original;
     expected[10] = 0xAB;
     expected.insert(expected.end(), appended.begin(), appended.end());
-    EXPECT_TRUE(ReadAll(ui.savePath) == expected);
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ReadAll(ui.m_strSaveAsPath) == expected);
+    EXPECT_EQ(ui.m_messages.size(), 1u);
     EXPECT_FALSE(doc.IsModified());
 }
 
@@ -651,8 +570,8 @@ TEST_F(DocumentTest, ShrunkFileNeverLosesAChangeSilently) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.messages.clear();
-        ui.proposedNames.clear();
+        ui.m_messages.clear();
+        ui.m_proposedNames.clear();
         const auto original = Pattern(200000);
         const std::string data = dir.Write(Fresh("data"), original);
         const std::string earlier = "earlier copy";
@@ -671,28 +590,28 @@ TEST_F(DocumentTest, ShrunkFileNeverLosesAChangeSilently) {
             ASSERT_TRUE(doc.MoveTo(POS_LAST, true));
             EXPECT_EQ(doc.m_nPageStart, 100000 - 256);
             EXPECT_FALSE(doc.CanMove(POS_NEXT));
-            EXPECT_EQ(frame.shownLength, 100000);
-            EXPECT_EQ(frame.rangeLength, 100000);
+            EXPECT_EQ(frame.m_nShownLength, 100000);
+            EXPECT_EQ(frame.m_nRangeLength, 100000);
             ASSERT_TRUE(doc.MoveTo(POS_FIRST, true));
-            EXPECT_EQ(ui.messages, std::vector<std::string>{notice});
-            ui.messages.clear();
+            EXPECT_EQ(ui.m_messages, std::vector<std::string>{notice});
+            ui.m_messages.clear();
             notice.clear();
         }
 
-        ui.savePath = target;
+        ui.m_strSaveAsPath = target;
         EXPECT_EQ(doc.OnFileSaveAs(), c.copied);
         EXPECT_TRUE(doc.HasChanges());
         EXPECT_EQ(doc.IsModified(), lost);
         if (lost) {
             // Refused before the dialog, and also when the dialog is passed by.
-            EXPECT_TRUE(ui.proposedNames.empty());
-            EXPECT_EQ(ui.messages,
+            EXPECT_TRUE(ui.m_proposedNames.empty());
+            EXPECT_EQ(ui.m_messages,
                       std::vector<std::string>{notice.empty() ? COPY_REFUSED
                                                               : notice + "\n" + COPY_REFUSED});
             EXPECT_FALSE(doc.OnSaveDocument(target));
             EXPECT_EQ(ReadAll(target), std::vector<unsigned char>(earlier.begin(), earlier.end()));
         } else {
-            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(ui.m_messages.empty());
             auto expected = std::vector<unsigned char>(original.begin(), original.begin() + 100000);
             for (const int64_t pos : c.changes)
                 expected[static_cast<size_t>(pos)] = 0;
@@ -708,7 +627,7 @@ TEST_F(DocumentTest, ShrunkFileNeverLosesAChangeSilently) {
 TEST_F(DocumentTest, ReplacedFileIsShownOnAsHeld) {
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "deleted" : "replaced");
-        ui.messages.clear();
+        ui.m_messages.clear();
         const auto original = Pattern(1000);
         const std::string data = dir.Write(Fresh("data"), original);
         Open(data);
@@ -719,17 +638,17 @@ TEST_F(DocumentTest, ReplacedFileIsShownOnAsHeld) {
             ASSERT_EQ(::rename(dir.Write("other", "new").c_str(), data.c_str()), 0);
         ASSERT_TRUE(doc.MoveTo(300, true));
         ASSERT_TRUE(doc.MoveTo(POS_FIRST, true));
-        EXPECT_EQ(ui.messages,
+        EXPECT_EQ(ui.m_messages,
                   std::vector<std::string>{"Die Datei " + data +
                                            " wurde umbenannt, ersetzt oder gelöscht.\nAngezeigt "
                                            "und gespeichert wird weiter die geöffnete Datei."});
         EXPECT_EQ(doc.m_abPage[1], original[1]);
-        EXPECT_EQ(frame.shownLength, 1000);
+        EXPECT_EQ(frame.m_nShownLength, 1000);
         ASSERT_TRUE(doc.OnSaveDocument(dir.File("copy")));
         auto expected = original;
         expected[5] = 0;
         EXPECT_TRUE(ReadAll(dir.File("copy")) == expected);
-        EXPECT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.m_messages.size(), 1u);
         doc.DeleteContents();
     }
 }
@@ -756,13 +675,13 @@ TEST_F(DocumentTest, CopyOfASparseFileKeepsItsHoles) {
         doc.SetByte(pos, 0xEE);
     }
     const std::string target = dir.File("copy");
-    ui.savePath = target;
+    ui.m_strSaveAsPath = target;
     ASSERT_TRUE(doc.OnFileSaveAs());
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ui.progressTexts,
+    EXPECT_EQ(ui.m_progressTexts,
               std::vector<std::string>{"Die Kopie wird nach " + target + " geschrieben ..."});
-    EXPECT_EQ(ui.progressTotal, length);
-    EXPECT_EQ(ui.progressDone, length);
+    EXPECT_EQ(ui.m_nProgressTotal, length);
+    EXPECT_EQ(ui.m_nProgressDone, length);
 
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -824,32 +743,32 @@ TEST_F(DocumentTest, CopyThatDoesNotFinishLeavesTheOldTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.messages.clear();
+        ui.m_messages.clear();
         const std::string data = dir.Write(Fresh("data"), Pattern(200000));
         const std::string earlier = "earlier copy";
         const std::string target = dir.Write("copy", earlier);
         Open(data);
         doc.SetByte(3, 0);
-        ui.savePath = target;
-        ui.beforeCopy = [&](CCopyProgress& progress) { c.act(data, progress); };
+        ui.m_strSaveAsPath = target;
+        ui.m_fnBeforeCopy = [&](CCopyProgress& progress) { c.act(data, progress); };
         EXPECT_FALSE(doc.OnFileSaveAs());
         EXPECT_EQ(ReadAll(target), std::vector<unsigned char>(earlier.begin(), earlier.end()));
         EXPECT_TRUE(doc.IsModified());
-        EXPECT_TRUE(ui.fileErrors.empty());
+        EXPECT_TRUE(ui.m_errors.empty());
         if (c.message.empty()) {
-            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(ui.m_messages.empty());
         } else {
-            ASSERT_EQ(ui.messages.size(), 1u);
+            ASSERT_EQ(ui.m_messages.size(), 1u);
             const std::string tail = "\n" + c.message.substr(0, c.message.find("%1")) + data +
                                      c.message.substr(c.message.find("%1") + 2);
-            EXPECT_EQ(ui.messages[0].substr(ui.messages[0].size() - tail.size()), tail);
+            EXPECT_EQ(ui.m_messages[0].substr(ui.m_messages[0].size() - tail.size()), tail);
         }
         std::vector<std::string> keep = {"copy"};
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
             if (entry.path().filename().string().starts_with("data"))
                 keep.push_back(entry.path().filename().string());
         EXPECT_EQ(OtherEntries(keep), std::vector<std::string>{});
-        ui.beforeCopy = nullptr;
+        ui.m_fnBeforeCopy = nullptr;
         doc.DeleteContents();
         doc.SetModifiedFlag(false);
     }
@@ -859,13 +778,13 @@ TEST_F(DocumentTest, CopyThatDoesNotFinishLeavesTheOldTarget) {
 TEST_F(DocumentTest, ChangeDuringTheCopyKeepsTheDocumentChanged) {
     Open(dir.Write("data", Pattern(1000)));
     doc.SetByte(3, 0);
-    ui.savePath = dir.File("copy");
-    ui.beforeCopy = [this](CCopyProgress&) { doc.SetByte(4, 0); };
+    ui.m_strSaveAsPath = dir.File("copy");
+    ui.m_fnBeforeCopy = [this](CCopyProgress&) { doc.SetByte(4, 0); };
     EXPECT_TRUE(doc.OnFileSaveAs());
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ReadAll(ui.savePath)[4], Pattern(1000)[4]);
-    EXPECT_EQ(ReadAll(ui.savePath)[3], 0);
-    ui.beforeCopy = nullptr;
+    EXPECT_EQ(ReadAll(ui.m_strSaveAsPath)[4], Pattern(1000)[4]);
+    EXPECT_EQ(ReadAll(ui.m_strSaveAsPath)[3], 0);
+    ui.m_fnBeforeCopy = nullptr;
 }
 
 // --- Opening -------------------------------------------------------------------------------
@@ -877,14 +796,14 @@ TEST_F(DocumentTest, OpenShowsTheFile) {
     EXPECT_EQ(doc.m_nFileLength, 1000);
     EXPECT_EQ(doc.GetPathName(), path);
     EXPECT_EQ(doc.GetTitle(), "data");
-    EXPECT_EQ(frame.rangeFirst, 0);
-    EXPECT_EQ(frame.rangeLength, 1000);
-    EXPECT_EQ(frame.shownLength, 1000);
-    EXPECT_EQ(frame.markCount, 0);
-    EXPECT_EQ(view.initialUpdates, 1);
+    EXPECT_EQ(frame.m_nRangeFirst, 0);
+    EXPECT_EQ(frame.m_nRangeLength, 1000);
+    EXPECT_EQ(frame.m_nShownLength, 1000);
+    EXPECT_EQ(frame.m_nMarkCount, 0);
+    EXPECT_EQ(view.m_nInitialUpdates, 1);
     EXPECT_EQ(doc.m_nPageBytes, 256u);
-    EXPECT_TRUE(frame.sliderEnabled);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(frame.m_bSliderEnabled);
+    EXPECT_TRUE(ui.m_messages.empty());
 }
 
 // At start-up the file is opened before the main window exists; the window, once there,
@@ -892,12 +811,12 @@ TEST_F(DocumentTest, OpenShowsTheFile) {
 TEST_F(DocumentTest, MainWindowArrivingAfterTheOpenShowsTheFile) {
     doc.SetFrame(nullptr);
     ASSERT_TRUE(doc.OnOpenDocument(dir.Write("data", Pattern(1000))));
-    EXPECT_EQ(frame.rangeLength, -1);
+    EXPECT_EQ(frame.m_nRangeLength, -1);
     doc.SetFrame(&frame);
-    EXPECT_EQ(frame.rangeLength, 1000);
-    EXPECT_EQ(frame.shownLength, 1000);
-    EXPECT_EQ(frame.position, 0);
-    EXPECT_EQ(frame.markCount, 0);
+    EXPECT_EQ(frame.m_nRangeLength, 1000);
+    EXPECT_EQ(frame.m_nShownLength, 1000);
+    EXPECT_EQ(frame.m_nPosition, 0);
+    EXPECT_EQ(frame.m_nMarkCount, 0);
 }
 
 // Holds a UNIX socket bound to a path for the life of the object.
@@ -930,18 +849,18 @@ TEST_F(DocumentTest, FilesThatCannotBeShownGiveOpenError) {
          {dir.Path(), fifo, socketPath, std::string("/dev/null"), dir.File("missing"), held}) {
         SCOPED_TRACE(path);
         Open(dir.Write(Fresh("good"), Pattern(100)));
-        ui.messages.clear();
-        view.initialUpdates = 0;
+        ui.m_messages.clear();
+        view.m_nInitialUpdates = 0;
         EXPECT_EQ(doc.OpenDocumentFile(path), CPyxwellDoc::OpenResult::Opened);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{OPEN_ERROR});
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{OPEN_ERROR});
         EXPECT_FALSE(doc.IsOpen());
         EXPECT_EQ(doc.m_nFileLength, 0);
         EXPECT_EQ(doc.m_nPageBytes, 0u);
         EXPECT_EQ(doc.GetPathName(), path);
-        EXPECT_EQ(frame.rangeLength, 0);
-        EXPECT_EQ(frame.shownLength, 0);
-        EXPECT_FALSE(frame.sliderEnabled);
-        EXPECT_EQ(view.initialUpdates, 1);
+        EXPECT_EQ(frame.m_nRangeLength, 0);
+        EXPECT_EQ(frame.m_nShownLength, 0);
+        EXPECT_FALSE(frame.m_bSliderEnabled);
+        EXPECT_EQ(view.m_nInitialUpdates, 1);
         EXPECT_FALSE(doc.CanMove(POS_LAST));
     }
     ::close(holder);
@@ -969,7 +888,7 @@ TEST_F(DocumentTest, FailedNameOpensOnceTheCauseIsGone) {
     ::close(holder);
     EXPECT_EQ(doc.OpenDocumentFile(path), CPyxwellDoc::OpenResult::Opened);
     EXPECT_TRUE(doc.IsOpen());
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.m_messages.size(), 1u);
 }
 
 TEST_F(DocumentTest, OpenFileAgainThroughAnyNameOnlyActivates) {
@@ -981,15 +900,15 @@ TEST_F(DocumentTest, OpenFileAgainThroughAnyNameOnlyActivates) {
     Open(path);
     ASSERT_TRUE(doc.MoveTo(500, true));
     doc.SetByte(501, 0);
-    ui.answer = IDocUi::Answer::No;
-    view.initialUpdates = 0;
+    ui.m_answer = IDocUi::Answer::No;
+    view.m_nInitialUpdates = 0;
 
     for (const std::string& name : {path, hard, soft, dir.Path() + "//data"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(doc.OpenDocumentFile(name), CPyxwellDoc::OpenResult::AlreadyOpen);
     }
-    EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(view.initialUpdates, 0);
+    EXPECT_TRUE(ui.m_questions.empty());
+    EXPECT_EQ(view.m_nInitialUpdates, 0);
     EXPECT_EQ(doc.m_nPageStart, 500);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetPathName(), path);
@@ -1035,14 +954,14 @@ TEST_F(DocumentTest, SaveModifiedTable) {
         Open(data);
         if (c.modified)
             doc.SetByte(7, 0x77);
-        ui = FakeUi{};
-        ui.answer = c.answer;
-        ui.savePath = c.saveDialogOk ? dir.File("copy") : "";
+        ui = CFakeUi{};
+        ui.m_answer = c.answer;
+        ui.m_strSaveAsPath = c.saveDialogOk ? dir.File("copy") : "";
 
         EXPECT_EQ(doc.SaveModified(), c.result);
-        EXPECT_EQ(ui.questions.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(ui.m_questions.size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(ui.questions[0], SAVE_QUESTION);
+            EXPECT_EQ(ui.m_questions[0], SAVE_QUESTION);
         }
         EXPECT_EQ(std::filesystem::exists(dir.File("copy")), c.copied);
         if (c.copied) {
@@ -1058,29 +977,29 @@ TEST_F(DocumentTest, OpeningAnotherFileAsksFirst) {
     Open(data);
     doc.SetByte(7, 0x77);
 
-    ui.answer = IDocUi::Answer::Cancel;
+    ui.m_answer = IDocUi::Answer::Cancel;
     EXPECT_EQ(doc.OpenDocumentFile(other), CPyxwellDoc::OpenResult::Cancelled);
     EXPECT_EQ(doc.GetPathName(), data);
     EXPECT_EQ(doc.m_nFileLength, 1000);
     EXPECT_TRUE(doc.HasChanges());
 
-    ui.answer = IDocUi::Answer::No;
+    ui.m_answer = IDocUi::Answer::No;
     EXPECT_EQ(doc.OpenDocumentFile(other), CPyxwellDoc::OpenResult::Opened);
     EXPECT_EQ(doc.GetPathName(), other);
     EXPECT_EQ(doc.m_nFileLength, 50);
     EXPECT_FALSE(doc.HasChanges());
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(ui.m_questions.size(), 2u);
 }
 
 TEST_F(DocumentTest, ClosingIsRefusedOnlyWhileTheSearchRuns) {
     Open(dir.Write("data", Pattern(100)));
     doc.SetByte(1, 0);
-    frame.searchBusy = true;
+    frame.m_bSearchBusy = true;
     EXPECT_FALSE(doc.CanCloseFrame());
-    frame.searchBusy = false;
+    frame.m_bSearchBusy = false;
     EXPECT_TRUE(doc.CanCloseFrame());
-    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.m_questions.empty());
 }
 
 TEST_F(DocumentTest, DeleteContentsEmptiesTheDocument) {
@@ -1092,11 +1011,11 @@ TEST_F(DocumentTest, DeleteContentsEmptiesTheDocument) {
     EXPECT_EQ(doc.m_nFileLength, 0);
     EXPECT_EQ(doc.m_nPageStart, 0);
     EXPECT_EQ(doc.m_nPageBytes, 0u);
-    EXPECT_EQ(frame.rangeLength, 0);
-    EXPECT_EQ(frame.position, 0);
-    EXPECT_EQ(frame.shownLength, 0);
-    EXPECT_EQ(frame.markCount, 0);
-    EXPECT_FALSE(frame.sliderEnabled);
+    EXPECT_EQ(frame.m_nRangeLength, 0);
+    EXPECT_EQ(frame.m_nPosition, 0);
+    EXPECT_EQ(frame.m_nShownLength, 0);
+    EXPECT_EQ(frame.m_nMarkCount, 0);
+    EXPECT_FALSE(frame.m_bSliderEnabled);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
-#include "doc/IDocFrame.h"
-#include "doc/IDocUi.h"
-#include "doc/IDocView.h"
 #include "platform/CFileError.h"
+#include "tests/support/CFakeDocFrame.h"
+#include "tests/support/CFakeDocView.h"
+#include "tests/support/CFakeUi.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,50 +24,6 @@ namespace {
 using Marks = std::vector<int64_t>;
 
 constexpr int64_t TWO_TO_32 = int64_t{1} << 32;
-
-class FakeFrame : public IDocFrame {
-public:
-    void SetRange(int64_t, int64_t) override {}
-    void SetPosition(int64_t) override {}
-    uint32_t GetPageSize() override { return NO_PAGE_SIZE; }
-    void EnableSlider(bool) override {}
-    void ShowLength(int64_t) override {}
-    void ShowMarkCount(int64_t count) override { m_counts.push_back(count); }
-    bool IsSearchBusy() override { return false; }
-
-    std::vector<int64_t> m_counts; // every count shown, in order
-};
-
-class FakeView : public IDocView {
-public:
-    uint32_t GetPageBytes() const override { return m_nPageBytes; }
-    void OnInitialUpdate() override {}
-    void OnUpdate(int hint, void*) override { m_hints.push_back(hint); }
-
-    uint32_t m_nPageBytes = 16;
-    std::vector<int> m_hints;
-};
-
-class FakeUi : public IDocUi {
-public:
-    void ShowMessage(const std::string&) override {}
-    Answer AskYesNoCancel(const std::string&) override { return Answer::No; }
-    bool AskSaveAsPath(const std::string&, std::string&) override { return false; }
-    bool AskMarksPath(bool save, const std::string& proposed, std::string& chosen) override {
-        m_bSave = save;
-        m_proposed = proposed;
-        if (m_answer.empty())
-            return false;
-        chosen = m_answer;
-        return true;
-    }
-    void ReportFileError(const CFileError& error) override { m_fileErrors.push_back(error.Text()); }
-
-    std::vector<std::string> m_fileErrors;
-    std::string m_answer; // empty: the dialog is cancelled
-    bool m_bSave = false;
-    std::string m_proposed;
-};
 
 std::vector<unsigned char> Records(const Marks& marks) {
     std::vector<unsigned char> bytes;
@@ -105,9 +61,9 @@ protected:
     }
 
     TempDir m_dir;
-    FakeFrame m_frame;
-    FakeView m_view;
-    FakeUi m_ui;
+    CFakeDocFrame m_frame;
+    CFakeDocView m_view;
+    CFakeUi m_ui;
     CPyxwellDoc m_doc;
     std::string m_dataPath;
 };
@@ -383,14 +339,14 @@ TEST_F(MarksTest, FailedExportIsReported) {
     SetMarks({4, 8});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        m_ui.m_fileErrors.clear();
-        m_ui.m_answer = c.path;
+        m_ui.m_errors.clear();
+        m_ui.m_strMarksPath = c.path;
         m_doc.ExportMarks();
-        ASSERT_EQ(m_ui.m_fileErrors.size(), 1U);
+        ASSERT_EQ(m_ui.m_errors.size(), 1U);
         if (c.text.empty())
-            EXPECT_NE(m_ui.m_fileErrors[0].find(c.path), std::string::npos);
+            EXPECT_NE(m_ui.m_errors[0].find(c.path), std::string::npos);
         else
-            EXPECT_EQ(m_ui.m_fileErrors[0], c.text);
+            EXPECT_EQ(m_ui.m_errors[0], c.text);
         EXPECT_EQ(m_doc.GetMarks(), (Marks{4, 8}));
     }
     EXPECT_FALSE(std::filesystem::exists("/proc/out.mrk"));
@@ -461,27 +417,27 @@ TEST_F(MarksTest, DefaultMarksFileName) {
 
 TEST_F(MarksTest, ExportAndImportGoThroughTheDialog) {
     SetMarks({4, 8});
-    m_ui.m_answer = m_dir.File("chosen.mrk");
+    m_ui.m_strMarksPath = m_dir.File("chosen.mrk");
     m_doc.ExportMarks();
-    EXPECT_TRUE(m_ui.m_bSave);
-    EXPECT_EQ(m_ui.m_proposed, m_dir.File("probe.mrk"));
-    EXPECT_EQ(ReadAll(m_ui.m_answer), Records({4, 8}));
+    EXPECT_TRUE(m_ui.m_bMarksSave);
+    EXPECT_EQ(m_ui.m_strMarksProposed, m_dir.File("probe.mrk"));
+    EXPECT_EQ(ReadAll(m_ui.m_strMarksPath), Records({4, 8}));
 
     m_view.m_hints.clear();
     m_doc.SetMark(4, false);
     m_doc.ImportMarks();
-    EXPECT_FALSE(m_ui.m_bSave);
+    EXPECT_FALSE(m_ui.m_bMarksSave);
     EXPECT_EQ(m_doc.GetMarks(), (Marks{4, 8, 8}));
     EXPECT_TRUE(Flag(4));
     EXPECT_EQ(m_view.m_hints, std::vector<int>{HINT_MARKS_CHANGED});
 
     // A failed read refreshes the view too; a cancelled dialog does nothing.
-    m_ui.m_answer = m_dir.File("missing.mrk");
+    m_ui.m_strMarksPath = m_dir.File("missing.mrk");
     m_doc.ImportMarks();
     EXPECT_TRUE(m_doc.GetMarks().empty());
     EXPECT_FALSE(Flag(4));
     EXPECT_EQ(m_view.m_hints.size(), 2U);
-    m_ui.m_answer.clear();
+    m_ui.m_strMarksPath.clear();
     SetMarks({4});
     m_doc.ImportMarks();
     m_doc.ExportMarks();

@@ -10,8 +10,8 @@
 #include "frame/CommandIds.h"
 #include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
-#include "tests/frame/CFakeUi.h"
-#include "tests/frame/CHintRecorder.h"
+#include "tests/support/CFakeUi.h"
+#include "tests/support/CFakeDocView.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ public:
         m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui, m_profile);
         m_pFrame->View()->SetFlashPause([] {});
         m_pFrame->View()->SetBeep([] {});
-        m_pRecorder = std::make_unique<CHintRecorder>(m_doc);
+        m_pRecorder = std::make_unique<CFakeDocView>(m_doc);
     }
     ~MainFrameTest() override {
         m_pRecorder.reset();
@@ -128,7 +128,8 @@ public:
     CFakeUi m_ui;
     CPyxwellDoc m_doc;
     std::unique_ptr<CMainFrame> m_pFrame;
-    std::unique_ptr<CHintRecorder> m_pRecorder;
+    // A second view of the document that records the hints it gets.
+    std::unique_ptr<CFakeDocView> m_pRecorder;
     static constexpr size_t LENGTH = 40000;
     int64_t m_nPage = 0;
 };

@@ -6,7 +6,7 @@
 #include "search/CDlgSearchWnd.h"
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
-#include "tests/frame/CFakeUi.h"
+#include "tests/support/CFakeUi.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
-#include "doc/IDocView.h"
+#include "tests/support/CFakeDocView.h"
 #include "view/AscHint.h"
 #include "view/CViewPanes.h"
 
@@ -12,29 +12,20 @@ namespace {
 
 using K = CFieldRef::Kind;
 
-// Hands the hints of the fields back to the panes, as the widget does.
-class PanesView : public IDocView {
-public:
-    explicit PanesView(CViewPanes& panes) : m_panes(panes) {}
-    [[nodiscard]] uint32_t GetPageBytes() const override { return m_panes.Layout().GetPageBytes(); }
-    void OnInitialUpdate() override {}
-    void OnUpdate(int hint, void* pHint) override {
-        if (hint == HINT_HEX_TYPED)
-            m_panes.HexCellTyped(static_cast<CEditHex*>(pHint));
-        else if (hint == HINT_CHAR_TYPED)
-            m_panes.AscCharTyped(static_cast<AscHint*>(pHint));
-        else if (hint == HINT_TOGGLE_MARK)
-            m_panes.ToggleCellMark(static_cast<CEditHex*>(pHint));
-    }
-
-private:
-    CViewPanes& m_panes;
-};
-
 // Character metrics 8 × 13 in an 800 × 600 client area: 20 bytes per line, 25 lines.
 class PanesTest : public testing::Test {
 protected:
-    PanesTest() : m_panes(m_doc), m_view(m_panes) {
+    PanesTest() : m_panes(m_doc) {
+        // Hands the hints of the fields back to the panes, as the widget does.
+        m_view.m_fnPageBytes = [this] { return m_panes.Layout().GetPageBytes(); };
+        m_view.m_fnUpdate = [this](int hint, void* pHint) {
+            if (hint == HINT_HEX_TYPED)
+                m_panes.HexCellTyped(static_cast<CEditHex*>(pHint));
+            else if (hint == HINT_CHAR_TYPED)
+                m_panes.AscCharTyped(static_cast<AscHint*>(pHint));
+            else if (hint == HINT_TOGGLE_MARK)
+                m_panes.ToggleCellMark(static_cast<CEditHex*>(pHint));
+        };
         m_doc.AddView(&m_view);
         m_panes.SetMetrics(8, 13);
     }
@@ -61,7 +52,7 @@ protected:
 
     CPyxwellDoc m_doc;
     CViewPanes m_panes;
-    PanesView m_view;
+    CFakeDocView m_view;
 };
 
 TEST_F(PanesTest, APartlyValidPageShowsOnlyItsValidBytes) {

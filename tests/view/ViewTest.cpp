@@ -2,9 +2,9 @@
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "platform/CProfileStore.h"
+#include "tests/support/CFakeViewFrame.h"
 #include "tests/support/TempDir.h"
 #include "view/CPyxwellView.h"
-#include "view/IViewFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,14 +26,6 @@
 namespace {
 
 using K = CFieldRef::Kind;
-
-class FakeFrame : public IViewFrame {
-public:
-    void ShowPosition(int64_t pos) override { positions.push_back(pos); }
-    void ShowLength(int64_t length) override { lengths.push_back(length); }
-    std::vector<int64_t> positions;
-    std::vector<int64_t> lengths;
-};
 
 // A view on a document opened on a temporary file, shown and active, with the beep counted.
 class ViewTest : public testing::Test {
@@ -99,7 +91,7 @@ protected:
     // No file until a test asks for one: the options read their defaults.
     CProfileStore m_profile;
     CPyxwellDoc m_doc;
-    FakeFrame m_frame;
+    CFakeViewFrame m_frame;
     std::unique_ptr<CPyxwellView> m_view;
     int m_beeps = 0;
 };
@@ -274,14 +266,14 @@ TEST_F(ViewTest, TheCaretsByteIsShownWhenAKeyMovesItToAnother) {
     };
     for (const ShowCase& c : cases) {
         SCOPED_TRACE(c.what);
-        m_frame.positions.clear();
+        m_frame.m_positions.clear();
         c.act();
-        EXPECT_EQ(m_frame.positions, c.shown);
+        EXPECT_EQ(m_frame.m_positions, c.shown);
     }
     // The mouse still shows the byte it is over.
-    m_frame.positions.clear();
+    m_frame.m_positions.clear();
     QTest::mouseMove(m_view.get(), At({K::Hex, 7}));
-    EXPECT_EQ(m_frame.positions, std::vector<int64_t>{7});
+    EXPECT_EQ(m_frame.m_positions, std::vector<int64_t>{7});
 }
 
 TEST_F(ViewTest, ControlChordsTypeTheirCodesIntoACharacterField) {
@@ -565,9 +557,9 @@ TEST_F(ViewTest, TheMousePositionShowsOverCellsAndClearsInTheMargin) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.at.x());
-        m_frame.positions.clear();
+        m_frame.m_positions.clear();
         QTest::mouseMove(m_view.get(), c.at);
-        EXPECT_EQ(m_frame.positions, c.shown);
+        EXPECT_EQ(m_frame.m_positions, c.shown);
     }
 }
 
@@ -665,7 +657,7 @@ TEST_F(ViewTest, AWindowTooSmallShowsAnEmptyView) {
     EXPECT_TRUE(Focus().IsNone());
     EXPECT_FALSE(m_view->grab().isNull());
     QTest::mouseMove(m_view.get(), QPoint(50, 15));
-    EXPECT_EQ(m_frame.positions, std::vector<int64_t>{-1});
+    EXPECT_EQ(m_frame.m_positions, std::vector<int64_t>{-1});
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(50, 15));
     Key(Qt::Key_Tab);
     Key(Qt::Key_A);
@@ -698,7 +690,7 @@ TEST_F(ViewTest, MoreThan99LinesWork) {
     Key(Qt::Key_Tab);
     EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
     QTest::mouseMove(m_view.get(), At({K::Hex, 140 * b}));
-    EXPECT_EQ(m_frame.positions.back(), 140 * b);
+    EXPECT_EQ(m_frame.m_positions.back(), 140 * b);
     EXPECT_FALSE(m_view->grab().isNull());
 }
 
@@ -714,7 +706,7 @@ TEST_F(ViewTest, ChangedOptionsRebuildTheFieldsAndShowTheLength) {
     m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
     EXPECT_TRUE(m_view->Panes().IsFlat());
     EXPECT_EQ(Text({K::Adr, 1}), CViewPanes::AddressText(Bpl(), true, 3));
-    EXPECT_EQ(m_frame.lengths, std::vector<int64_t>{length});
+    EXPECT_EQ(m_frame.m_lengths, std::vector<int64_t>{length});
     EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 0}));
     EXPECT_FALSE(m_view->grab().isNull());
 }
