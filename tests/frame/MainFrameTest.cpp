@@ -36,7 +36,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 #include <set>
 #include <sys/inotify.h>
 #include <unistd.h>
