@@ -6,8 +6,9 @@
 
 // The one way files are opened after start-up (open dialog, recent files, dropped files, the
 // file search): the unsaved-changes question, the open, the title and the recent-file list.
-// The file gets `marks` as it opens. When the path names the file already open, only the main
-// window is activated and its marks stay.
+// The file gets `marks` as it opens. When the path names the file already open, the main
+// window is activated; found positions in `marks` then replace its marks, and the view goes to
+// the first of them.
 class IDocOpener {
 public:
     virtual ~IDocOpener() = default;

@@ -198,8 +198,14 @@ CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, O
         return OpenResult::Cancelled;
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
-    if (IsOpen() && m_file.IsSameFile(path))
+    if (IsOpen() && m_file.IsSameFile(path)) {
+        // Found positions become its marks, as they would if it opened now.
+        if (!marks.arPositions.empty()) {
+            std::sort(marks.arPositions.begin(), marks.arPositions.end());
+            SetFoundMarks(std::move(marks.arPositions), true);
+        }
         return OpenResult::AlreadyOpen;
+    }
     if (!SaveModified())
         return OpenResult::Cancelled;
     OnOpenDocument(path, std::move(marks));

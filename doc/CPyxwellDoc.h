@@ -55,7 +55,8 @@ public:
 
     // The framework's entries: an empty document, and opening a file with the unsaved-changes
     // question first, the file getting `marks`. AlreadyOpen means the path names the open
-    // file: nothing was done, its marks stay, and the caller only activates its window.
+    // file: it stays as it is, except that found positions in `marks` replace its marks, and
+    // the caller only activates its window.
     void OnNewDocument();
     OpenResult OpenDocumentFile(const std::string& path, OpenMarks marks = {});
 
@@ -104,6 +105,9 @@ public:
     bool FindMark(int64_t request, int64_t* pPos) const;
     void ClearMarks();
     void RemoveAllMarks();
+    // Found positions (increasing, each once) become the marks, or are added to those there
+    // are; the view is told.
+    void SetFoundMarks(std::vector<int64_t> positions, bool bReplace);
     void SortMarks();
     bool ReadMarks(const std::string& path);
     bool WriteMarks(const std::string& path);

@@ -10,6 +10,7 @@
 #include "platform/CFileError.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -122,6 +123,23 @@ void CPyxwellDoc::ClearMarks() {
     m_arMarks.clear();
     m_arMarks.shrink_to_fit();
     ShowMarkCount();
+}
+
+void CPyxwellDoc::SetFoundMarks(std::vector<int64_t> positions, bool bReplace) {
+    if (bReplace) {
+        m_arMarks = std::move(positions);
+    } else {
+        // A position that is a mark already stays one mark.
+        std::vector<int64_t> added;
+        std::set_difference(positions.begin(), positions.end(), m_arMarks.begin(), m_arMarks.end(),
+                            std::back_inserter(added));
+        const auto middle = static_cast<std::ptrdiff_t>(m_arMarks.size());
+        m_arMarks.insert(m_arMarks.end(), added.begin(), added.end());
+        std::inplace_merge(m_arMarks.begin(), m_arMarks.begin() + middle, m_arMarks.end());
+    }
+    ShowMarkCount();
+    PreparePage();
+    UpdateAllViews(HINT_MARKS_CHANGED);
 }
 
 void CPyxwellDoc::RemoveAllMarks() {

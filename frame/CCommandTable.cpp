@@ -35,7 +35,9 @@ const std::vector<SMenu>& MenuLayout() {
           ID_APP_EXIT}},
         {"&Ansicht",
          {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
-        {"Navigation", {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE}},
+        {"Navigation",
+         {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE, 0,
+          ID_IN_DATEI_SUCHEN}},
         {"Markieren",
          {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
           ID_MARK_NAECHSTE, ID_MARK_LETZTE, 0, ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN}},
@@ -115,6 +117,10 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         {ID_NAECHSTE_SEITE, "nächste Seite\tBild ab", "nächste Seite anzeigen\nnächste Seite",
          "PgDown", "nextpage"},
         {ID_DATEIENDE, "Dateiende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend"},
+        {ID_IN_DATEI_SUCHEN, "In Datei suchen ...\tStrg+F",
+         "Sucht einen Text oder Hex-Bytes in der geöffneten Datei und markiert die "
+         "Fundstellen\nIn Datei suchen",
+         "Ctrl+F", nullptr},
         {ID_MARKIERUNG, "Markierung setzen oder entfernen\tSPACE",
          "Markierung setzen oder entfernen (auch mit der Taste SPACE)\nMarkierung setzen oder "
          "entfernen (Taste SPACE)",

@@ -3,6 +3,7 @@
 #include "app/ProfileKeys.h"
 #include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CDlgFindInFile.h"
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
@@ -39,6 +40,8 @@ namespace {
 
 const QString APP_TITLE = QStringLiteral("Pyxwell");
 const QString UNTITLED = QStringLiteral("Unbenannt");
+const char* const TEXT_NOT_FOUND = "nicht gefunden";
+const char* const TEXT_FOUND = "%1 Fundstellen";
 constexpr int MIN_WIDTH = 474;
 constexpr int MIN_HEIGHT = 300;
 
@@ -80,6 +83,7 @@ void CMainFrame::BindCommands() {
         {ID_MARK_EINLESEN, &F::OnMarkEinlesen, &F::IsFileOpen, nullptr},
         {ID_APP_ABOUT, &F::OnAppAbout, nullptr, nullptr},
         {ID_POSITION_EINGEBEN, &F::OnPositionEingeben, nullptr, nullptr},
+        {ID_IN_DATEI_SUCHEN, &F::OnInDateiSuchen, &F::IsFileOpen, nullptr},
     };
     for (const SBinding& b : bindings) {
         const auto rule = [this](bool (F::*rule)() const) -> CCommandTable::Rule {
@@ -240,6 +244,7 @@ bool CMainFrame::OpenDocumentFile(const std::string& path, OpenMarks marks) {
     const std::string full = CRecentFileList::FullPath(path);
     std::optional<CFileError> error;
     CPyxwellDoc::OpenResult result = CPyxwellDoc::OpenResult::Opened;
+    const bool bFound = !marks.arPositions.empty();
     try {
         result = m_doc.OpenDocumentFile(full, std::move(marks));
     } catch (const CFileError& e) {
@@ -249,6 +254,8 @@ bool CMainFrame::OpenDocumentFile(const std::string& path, OpenMarks marks) {
     switch (result) {
     case CPyxwellDoc::OpenResult::AlreadyOpen:
         ActivateFrame();
+        if (bFound)
+            GoToMark(POS_FIRST);
         return true;
     case CPyxwellDoc::OpenResult::Cancelled:
         return false;
@@ -530,6 +537,34 @@ void CMainFrame::OnPositionEingeben() {
     QLineEdit* field = m_pDlgBar->PositionField();
     field->setFocus(Qt::ShortcutFocusReason);
     field->selectAll();
+}
+
+void CMainFrame::OnInDateiSuchen() {
+    if (m_pDlgFind == nullptr) {
+        m_pDlgFind = new CDlgFindInFile(this);
+        m_pDlgFind->SetFoundHandler([this](std::vector<int64_t> positions, bool bReplace) {
+            ShowFound(std::move(positions), bReplace);
+        });
+    }
+    m_pDlgFind->Prepare(m_doc.GetPathName(), m_doc.m_nFileLength, m_doc.HasChanges());
+    // Window-modal without a nested event loop: the scan's progress keeps the window alive,
+    // and no other file can be opened meanwhile.
+    m_pDlgFind->open();
+}
+
+void CMainFrame::ShowFound(std::vector<int64_t> positions, bool bReplace) {
+    if (!m_doc.IsOpen())
+        return;
+    const auto first = std::lower_bound(positions.begin(), positions.end(), m_doc.m_nPageStart);
+    const int64_t target = first == positions.end() ? -1 : *first;
+    const auto count = static_cast<qlonglong>(positions.size());
+    m_doc.SetFoundMarks(std::move(positions), bReplace);
+    if (target < 0) {
+        m_pStatusBar->showMessage(QString::fromUtf8(TEXT_NOT_FOUND));
+        return;
+    }
+    MovePageTo(target, true);
+    m_pStatusBar->showMessage(QString::fromUtf8(TEXT_FOUND).arg(count));
 }
 
 void CMainFrame::OnMarkErste() {

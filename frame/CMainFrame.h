@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CDlgFindInFile;
 class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
@@ -87,6 +88,8 @@ public:
     [[nodiscard]] CDlgSearch& SearchDialog() { return m_dlgSearch; }
     // The value inspector while its window exists, else nullptr.
     [[nodiscard]] CDlgAltDar* ValueInspector() const { return m_dlgAltDar; }
+    // The search in the open file, once its command has made it; else nullptr.
+    [[nodiscard]] CDlgFindInFile* FindDialog() const { return m_pDlgFind; }
 
     // The window's normal rectangle and state into the profile; also done on close.
     void SaveWindowPlacement();
@@ -140,6 +143,10 @@ private:
     void OnMarkAlleEntfernen();
     void OnSuchen();
     void OnPositionEingeben();
+    void OnInDateiSuchen();
+    // The positions found in the open file become its marks (or join them); the view goes to
+    // the first at or after the page start, or the status bar says there is none.
+    void ShowFound(std::vector<int64_t> positions, bool bReplace);
     void OnMarkErste();
     void OnMarkVorherige();
     void OnMarkNaechste();
@@ -182,6 +189,8 @@ private:
     CDlgSearch m_dlgSearch{this, m_profile, this};
     // The value inspector deletes itself when it is closed; the guard then reads nullptr.
     QPointer<CDlgAltDar> m_dlgAltDar;
+    // The search in the open file; kept hidden between uses, so that it offers the last text.
+    CDlgFindInFile* m_pDlgFind = nullptr;
     // Last, so that it is gone, and with it the idle update and the key routing, before the
     // rest of the window goes.
     CCommandTable m_commands{*this};

@@ -163,6 +163,7 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
         const int64_t need = blockEnd(k);
 
         if (bSparse && holes.IsHole(begin, need)) {
+            sink.Scanned(end);
             // Only a pattern of zeros occurs in a hole, and then at every start.
             if (!bAllZero)
                 continue;
@@ -229,6 +230,7 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
                 sink.Append(nullptr, n);
             }
         }
+        sink.Scanned(std::min(end, available));
         if (bEof && available <= need)
             return true;
     }

@@ -16,4 +16,6 @@ public:
     // True ends the scan before its next block, as a stop request does: the scan answers
     // success with what it found so far.
     [[nodiscard]] virtual bool Stopped() const { return false; }
+    // Every start before nUpTo has been examined: the scan's progress, increasing.
+    virtual void Scanned(int64_t /*nUpTo*/) {}
 };

@@ -17,8 +17,8 @@ bool CViewKeys::IsFrameKey(const SKeyPress& key) {
         return true;
     if (k >= KEY_F1 && k <= KEY_F35)
         return true;
-    if ((mods & MOD_CONTROL) != 0 && (k == 'C' || k == 'G' || k == 'O' || k == 'P' || k == 'V' ||
-                                      k == 'X' || k == 'Z' || k == KEY_INSERT))
+    if ((mods & MOD_CONTROL) != 0 && (k == 'C' || k == 'F' || k == 'G' || k == 'O' || k == 'P' ||
+                                      k == 'V' || k == 'X' || k == 'Z' || k == KEY_INSERT))
         return true;
     if ((mods & MOD_SHIFT) != 0 && (k == KEY_INSERT || k == KEY_DELETE))
         return true;

@@ -1,6 +1,7 @@
 #include "app/ProfileKeys.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgAltDar.h"
+#include "dialogs/CDlgFindInFile.h"
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -562,6 +564,95 @@ TEST_F(MainFrameTest, CtrlGTypesAPositionAndReturnsToTheView) {
     EXPECT_EQ(QApplication::focusWidget(), &View());
     EXPECT_EQ(View().Panes().GetFocus(), (CFieldRef{CFieldRef::Kind::Hex, 5}));
     EXPECT_EQ(View().Panes().Field({CFieldRef::Kind::Hex, 5})->GetCaret(), 0);
+}
+
+// "In Datei suchen": the hits become the marks or join them, the view goes to the first at or
+// after the page start, and the status bar tells how it went.
+TEST_F(MainFrameTest, FindInTheOpenFileMarksTheHitsAndGoesToTheFirst) {
+    ShowActive();
+    std::vector<unsigned char> bytes(20000, '.');
+    const std::vector<int64_t> upper = {100, 7000, 15000};
+    for (const int64_t at : upper) {
+        bytes[static_cast<size_t>(at)] = 'M';
+        bytes[static_cast<size_t>(at) + 1] = 'Z';
+    }
+    bytes[9000] = 'm';
+    bytes[9001] = 'z';
+    const std::string path = m_dir.Write("mz.bin", bytes);
+    ASSERT_TRUE(Frame().OpenDocumentFile(path));
+    m_doc.SetMark(3, true);
+    QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
+    CDlgFindInFile* dlg = Frame().FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->focusWidget(), dlg->TextField());
+    EXPECT_FALSE(dlg->ChangedNote()->isVisibleTo(dlg));
+    const auto search = [&](const QString& text) {
+        dlg->TextField()->setText(text);
+        QTest::keyClick(dlg->TextField(), Qt::Key_Return);
+        for (int i = 0; i < 500 && dlg->IsBusy(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(dlg->IsBusy());
+    };
+    // Case ignored, the hits replace the marks; the first hit at or after the page start.
+    search(QStringLiteral("mz"));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{100, 7000, 9000, 15000}));
+    EXPECT_EQ(m_doc.m_nPageStart, 100);
+    EXPECT_EQ(Status().currentMessage(), QStringLiteral("4 Fundstellen"));
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("4"));
+
+    // Hex bytes, exactly, added to the marks; from a later page start.
+    Frame().OnDateiPosition(8000);
+    ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
+    EXPECT_EQ(dlg->TextField()->selectedText(), QStringLiteral("mz"));
+    m_doc.SetMark(3, true);
+    dlg->HexMode()->setChecked(true);
+    dlg->AddMode()->setChecked(true);
+    search(QStringLiteral("4D 5A"));
+    EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{3, 100, 7000, 9000, 15000}));
+    EXPECT_EQ(m_doc.m_nPageStart, 15000);
+
+    // Nothing at or after the page start.
+    Frame().OnDateiPosition(16000);
+    ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
+    dlg->ReplaceMode()->setChecked(true);
+    search(QStringLiteral("4D5A"));
+    EXPECT_EQ(m_doc.GetMarks(), upper);
+    EXPECT_EQ(m_doc.m_nPageStart, 16000);
+    EXPECT_EQ(Status().currentMessage(), QStringLiteral("nicht gefunden"));
+
+    // Bad input stays in the dialog with its message; the marks stay as they are.
+    ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
+    search(QStringLiteral("4G"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->Message()->text().isEmpty());
+    EXPECT_EQ(m_doc.GetMarks(), upper);
+    QTest::keyClick(dlg->TextField(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+
+    // A changed byte is not searched: the dialog says so.
+    m_doc.SetByte(0, 'M');
+    ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
+    EXPECT_TRUE(dlg->ChangedNote()->isVisibleTo(dlg));
+    dlg->close();
+    EXPECT_TRUE(m_ui.m_errors.empty());
+}
+
+// "Anzeigen" in the search dialog on the file that is open: its positions become the marks and
+// the view goes to the first.
+TEST_F(MainFrameTest, FoundPositionsOfTheOpenFileBecomeItsMarks) {
+    ShowActive();
+    const std::string path = Open("open.bin", LENGTH);
+    m_doc.SetMark(1, true);
+    EXPECT_TRUE(Frame().OpenDocumentFile(path, {{}, {30000, 12345}}));
+    EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{12345, 30000}));
+    EXPECT_EQ(m_doc.m_nPageStart, 12345);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("2"));
+    // Without positions the open file keeps its marks and its page.
+    EXPECT_TRUE(Frame().OpenDocumentFile(path));
+    EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{12345, 30000}));
+    EXPECT_EQ(m_doc.m_nPageStart, 12345);
 }
 
 TEST_F(MainFrameTest, PageSizeOfTheBar) {
