@@ -140,7 +140,7 @@ std::vector<uint32_t> CHitList::Sort(int field, int direction) {
             return text && CompareHits(*m_rows[a.row], *m_rows[b.row], field, direction) < 0;
         });
     }
-    std::vector<std::unique_ptr<SearchHit>> rows(m_rows.size());
+    std::deque<std::unique_ptr<SearchHit>> rows(m_rows.size());
     for (size_t r = 0; r < keys.size(); ++r) {
         order[r] = keys[r].row;
         rows[r] = std::move(m_rows[keys[r].row]);

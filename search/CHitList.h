@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -52,7 +53,9 @@ private:
     // Makes every row findable in m_keys.
     void KeyAll();
 
-    std::vector<std::unique_ptr<SearchHit>> m_rows;
+    // A deque: the content pass removes rows near the front while a long tail waits, and a
+    // deque moves the shorter side.
+    std::deque<std::unique_ptr<SearchHit>> m_rows;
     // The keys of the rows before m_nKeyed; rows added by AddNew after them are keyed when Add
     // or Sort needs them.
     std::unordered_set<const SearchHit*, KeyHash, KeyEqual> m_keys;
