@@ -55,11 +55,6 @@ public:
     bool WriteProfileString(const std::string& section, const std::string& key,
                             const std::string& value);
 
-    // Profile writes between these two reach the file together, in one rewrite at the end;
-    // meanwhile other instances wait with their writes.
-    void BeginProfileBatch() { m_profile.BeginBatch(); }
-    bool EndProfileBatch() { return m_profile.EndBatch(); }
-
     // The profile itself, handed to the windows and dialogs that read or write options.
     [[nodiscard]] CProfileStore& Profile() const { return m_profile; }
     [[nodiscard]] const std::string& GetProfileName() const { return m_profile.Path(); }
