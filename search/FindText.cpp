@@ -1,6 +1,7 @@
 #include "search/FindText.h"
 
 #include "search/SearchPatternBytes.h"
+#include "text/HexToByte.h"
 
 #include <vector>
 
@@ -12,16 +13,6 @@ const char* const TEXT_NO_1252 =
 const char* const TEXT_BAD_HEX =
     "Hex-Bytes bestehen aus je zwei Hex-Ziffern, zum Beispiel 4D 5A oder 4D5A.";
 const char* const TEXT_TOO_LONG = "Es können höchstens 128 Bytes gesucht werden.";
-
-int HexDigit(char32_t c) {
-    if (c >= U'0' && c <= U'9')
-        return static_cast<int>(c - U'0');
-    if (c >= U'A' && c <= U'F')
-        return static_cast<int>(c - U'A') + 10;
-    if (c >= U'a' && c <= U'f')
-        return static_cast<int>(c - U'a') + 10;
-    return -1;
-}
 
 bool IsSpace(char32_t c) {
     return c == U' ' || c == U'\t';

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 
 namespace {
@@ -88,6 +90,18 @@ TEST(HexToByte, TwoDigitsOfEitherCaseGiveTheByte) {
         EXPECT_EQ(HexToByte(c.text), c.value);
     }
     EXPECT_EQ(HexToByte(std::u32string(U"e9")), 0xE9);
+    // One digit, checked: anything else is -1.
+    for (const auto& [c, value] : std::initializer_list<std::pair<char32_t, int>>{{U'0', 0},
+                                                                                  {U'9', 9},
+                                                                                  {U'a', 10},
+                                                                                  {U'F', 15},
+                                                                                  {U'g', -1},
+                                                                                  {U'/', -1},
+                                                                                  {U':', -1},
+                                                                                  {U'@', -1},
+                                                                                  {U'`', -1},
+                                                                                  {U'\uFF10', -1}})
+        EXPECT_EQ(HexDigit(c), value) << static_cast<int>(c);
 }
 
 } // namespace
