@@ -5,6 +5,8 @@ constexpr const char* PROFILE_PARAM = "Param";
 constexpr const char* PROFILE_ADR_HEX = "AdrHex";
 constexpr const char* PROFILE_FLACH = "Flach";
 constexpr const char* PROFILE_HEX_LEN = "HexLen";
+// The value inspector reads its integers and floating-point numbers big-endian.
+constexpr const char* PROFILE_BIG_ENDIAN = "BigEndian";
 constexpr const char* PROFILE_WINDOW = "Pyxwell";
 constexpr const char* PROFILE_X = "X";
 constexpr const char* PROFILE_Y = "Y";

@@ -4,6 +4,7 @@
 #include "dialogs/CDialogUnits.h"
 #include "platform/CProfileStore.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,9 +122,14 @@ CDlgAltDar::CDlgAltDar(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent
     close->setMinimumSize(du.Size(50, 14));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    m_pBigEndian = new QCheckBox(QStringLiteral("Big-Endian"), this);
+    m_pBigEndian->setObjectName(QStringLiteral("BigEndian"));
+    m_pBigEndian->setChecked(m_profile.GetInt(PROFILE_PARAM, PROFILE_BIG_ENDIAN, 0) != 0);
+    connect(m_pBigEndian, &QCheckBox::toggled, this, &CDlgAltDar::OnBigEndian);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(close);
     bottom->addStretch(1);
+    bottom->addWidget(m_pBigEndian);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(du.X(7), du.Y(7), du.X(7), du.Y(7));
@@ -175,9 +181,16 @@ void CDlgAltDar::ShowValues(int64_t pos) {
     // may have changed it in between.
     const bool bAdrHex = CAltDarValues::InPage(m_doc, pos) &&
                          m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0;
-    const CAltDarValues::Texts texts = CAltDarValues::ForPosition(m_doc, pos, bAdrHex);
+    m_nShown = pos;
+    const CAltDarValues::Texts texts =
+        CAltDarValues::ForPosition(m_doc, pos, bAdrHex, m_pBigEndian->isChecked());
     for (size_t i = 0; i < m_apField.size(); ++i)
         m_apField[i]->setText(QString::fromStdString(texts[i]));
+}
+
+void CDlgAltDar::OnBigEndian(bool bChecked) {
+    m_profile.WriteInt(PROFILE_PARAM, PROFILE_BIG_ENDIAN, bChecked ? 1 : 0);
+    ShowValues(m_nShown);
 }
 
 void CDlgAltDar::keyPressEvent(QKeyEvent* event) {

@@ -9,6 +9,7 @@
 
 class CProfileStore;
 class CPyxwellDoc;
+class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QShowEvent;
@@ -25,7 +26,8 @@ public:
     // The gap between the main window's bottom edge and the inspector's.
     static constexpr int BOTTOM_GAP = 26;
 
-    // The address option is read from `profile` at every ShowValues.
+    // The address option is read from `profile` at every ShowValues; the byte order is kept
+    // there.
     CDlgAltDar(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent);
 
     // Empties the value fields, then fills them for `pos` as far as the document's page
@@ -35,15 +37,22 @@ public:
     // Places the window at the main window's right edge, BOTTOM_GAP pixels above its bottom.
     void OnInitDialog();
 
+    // "Big-Endian": the integers and floating-point numbers in that byte order.
+    [[nodiscard]] QCheckBox* BigEndianBox() const { return m_pBigEndian; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void Place();
+    void OnBigEndian(bool bChecked);
 
     CPyxwellDoc& m_doc;
     CProfileStore& m_profile;
     std::array<QLabel*, CAltDarValues::FIELD_COUNT> m_apField{};
     bool m_bShown = false;
+    QCheckBox* m_pBigEndian = nullptr;
+    // The position shown last, shown again in the other byte order.
+    int64_t m_nShown = -1;
 };

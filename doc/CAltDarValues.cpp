@@ -21,10 +21,10 @@ template <typename... Args> std::string Format(const char* format, Args... args)
     return text;
 }
 
-uint64_t LittleEndian(const unsigned char* bytes, int count) {
+uint64_t Value(const unsigned char* bytes, int count, bool bBigEndian) {
     uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
+    for (int n = 0; n < count; ++n)
+        value = (value << 8) | bytes[bBigEndian ? n : count - 1 - n];
     return value;
 }
 
@@ -42,7 +42,7 @@ std::string CAltDarValues::FormatReal(double value) {
 }
 
 CAltDarValues::Texts CAltDarValues::FromBytes(int64_t pos, const unsigned char* bytes,
-                                              int64_t avail, bool bAdrHex) {
+                                              int64_t avail, bool bAdrHex, bool bBigEndian) {
     Texts texts;
     if (pos < 0 || avail < 1)
         return texts;
@@ -52,18 +52,18 @@ CAltDarValues::Texts CAltDarValues::FromBytes(int64_t pos, const unsigned char* 
     At(texts, IDC_BYTE) = Format("%u", b);
     At(texts, IDC_CHAR) = Format("%d", static_cast<int>(static_cast<int8_t>(b)));
     if (avail >= 2) {
-        const auto w = static_cast<uint16_t>(LittleEndian(bytes, 2));
+        const auto w = static_cast<uint16_t>(Value(bytes, 2, bBigEndian));
         At(texts, IDC_WORD) = Format("%u", static_cast<unsigned>(w));
         At(texts, IDC_INT) = Format("%d", static_cast<int>(static_cast<int16_t>(w)));
     }
     if (avail >= 4) {
-        const auto d = static_cast<uint32_t>(LittleEndian(bytes, 4));
+        const auto d = static_cast<uint32_t>(Value(bytes, 4, bBigEndian));
         At(texts, IDC_DWORD) = Format("%" PRIu32, d);
         At(texts, IDC_LONG) = Format("%" PRId32, static_cast<int32_t>(d));
         At(texts, IDC_FLOAT) = FormatReal(static_cast<double>(std::bit_cast<float>(d)));
     }
     if (avail >= 8)
-        At(texts, IDC_DOUBLE) = FormatReal(std::bit_cast<double>(LittleEndian(bytes, 8)));
+        At(texts, IDC_DOUBLE) = FormatReal(std::bit_cast<double>(Value(bytes, 8, bBigEndian)));
     return texts;
 }
 
@@ -72,7 +72,8 @@ bool CAltDarValues::InPage(const CPyxwellDoc& doc, int64_t pos) {
            pos < doc.m_nPageStart + static_cast<int64_t>(doc.m_nPageBytes);
 }
 
-CAltDarValues::Texts CAltDarValues::ForPosition(const CPyxwellDoc& doc, int64_t pos, bool bAdrHex) {
+CAltDarValues::Texts CAltDarValues::ForPosition(const CPyxwellDoc& doc, int64_t pos, bool bAdrHex,
+                                                bool bBigEndian) {
     if (!InPage(doc, pos))
         return {};
     const int64_t pageEnd = doc.m_nPageStart + static_cast<int64_t>(doc.m_nPageBytes);
@@ -80,5 +81,6 @@ CAltDarValues::Texts CAltDarValues::ForPosition(const CPyxwellDoc& doc, int64_t 
     const int64_t avail = pageEnd + static_cast<int64_t>(doc.m_nExtraBytes) - pos;
     // The buffer bounds the run even if the counts ever claimed more than it holds.
     const int64_t held = static_cast<int64_t>(doc.m_abPage.size()) - index;
-    return FromBytes(pos, doc.m_abPage.data() + index, avail < held ? avail : held, bAdrHex);
+    return FromBytes(pos, doc.m_abPage.data() + index, avail < held ? avail : held, bAdrHex,
+                     bBigEndian);
 }

@@ -7,9 +7,9 @@
 class CPyxwellDoc;
 
 // The texts of the value inspector's fields for one file position: the position, the byte in
-// hexadecimal, and the bytes from there on as little-endian integers of 1, 2 and 4 bytes and
-// as floating-point numbers of 4 and 8 bytes. A field whose width goes beyond the bytes held
-// stays empty.
+// hexadecimal, and the bytes from there on as integers of 1, 2 and 4 bytes and as
+// floating-point numbers of 4 and 8 bytes, little-endian unless bBigEndian. A field whose width
+// goes beyond the bytes held stays empty.
 class CAltDarValues {
 public:
     // Control ids of the ten value fields; they follow each other, so a field's index in
@@ -31,7 +31,8 @@ public:
     // The texts for `pos` from the document's page buffer, whose look-ahead bytes serve the
     // wider values of the page's last bytes. All empty for -1 and for a position outside the
     // current page.
-    [[nodiscard]] static Texts ForPosition(const CPyxwellDoc& doc, int64_t pos, bool bAdrHex);
+    [[nodiscard]] static Texts ForPosition(const CPyxwellDoc& doc, int64_t pos, bool bAdrHex,
+                                           bool bBigEndian = false);
 
     // Whether `pos` lies in the document's current page, so that its fields show values.
     [[nodiscard]] static bool InPage(const CPyxwellDoc& doc, int64_t pos);
@@ -39,7 +40,7 @@ public:
     // The texts for `pos` whose byte and the `avail` bytes after it (itself included) start
     // at `bytes`.
     [[nodiscard]] static Texts FromBytes(int64_t pos, const unsigned char* bytes, int64_t avail,
-                                         bool bAdrHex);
+                                         bool bAdrHex, bool bBigEndian = false);
 
     // "%f", or "%g" when the "%f" text would be longer than 25 characters.
     [[nodiscard]] static std::string FormatReal(double value);

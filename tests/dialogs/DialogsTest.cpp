@@ -112,6 +112,28 @@ TEST_F(AltDarTest, ShowsValuesInDarkBlueAndEmptiesForNothing) {
     delete dlg;
 }
 
+// "Big-Endian" starts off, turns the values round at once, and is kept in the profile for the
+// next window.
+TEST_F(AltDarTest, BigEndianIsKeptInTheProfile) {
+    auto* dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
+    EXPECT_FALSE(dlg->BigEndianBox()->isChecked());
+    dlg->ShowValues(4096);
+    EXPECT_EQ(Field(dlg, "IDC_WORD"), QStringLiteral("65279"));
+    dlg->BigEndianBox()->setChecked(true);
+    EXPECT_EQ(Field(dlg, "IDC_WORD"), QStringLiteral("65534"));
+    EXPECT_EQ(Field(dlg, "IDC_LONG"), QStringLiteral("-130944"));
+    EXPECT_EQ(m_profile.GetInt("Param", "BigEndian", 0), 1);
+    delete dlg;
+    dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
+    EXPECT_TRUE(dlg->BigEndianBox()->isChecked());
+    dlg->ShowValues(4096);
+    EXPECT_EQ(Field(dlg, "IDC_WORD"), QStringLiteral("65534"));
+    dlg->BigEndianBox()->setChecked(false);
+    EXPECT_EQ(Field(dlg, "IDC_WORD"), QStringLiteral("65279"));
+    EXPECT_EQ(m_profile.GetInt("Param", "BigEndian", 1), 0);
+    delete dlg;
+}
+
 TEST_F(AltDarTest, ReadsAdrHexAtEveryCall) {
     auto* dlg = new CDlgAltDar(m_doc, m_profile, &m_frame);
     m_profile.WriteInt("Param", "AdrHex", 1);

@@ -89,6 +89,41 @@ TEST(AltDarValues, BytesGiveTheirTexts) {
     }
 }
 
+TEST(AltDarValues, BigEndianReadsTheSameBytesTheOtherWayRound) {
+    const SBytesCase cases[] = {
+        {"negative",
+         {0xBF, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+         {{CAltDarValues::IDC_DATEI_POS, "7"},
+          {CAltDarValues::IDC_HEX, "BF"},
+          {CAltDarValues::IDC_BYTE, "191"},
+          {CAltDarValues::IDC_CHAR, "-65"},
+          {CAltDarValues::IDC_WORD, "49136"},
+          {CAltDarValues::IDC_INT, "-16400"},
+          {CAltDarValues::IDC_DWORD, "3220176896"},
+          {CAltDarValues::IDC_LONG, "-1074790400"},
+          {CAltDarValues::IDC_FLOAT, "-1.875000"},
+          {CAltDarValues::IDC_DOUBLE, "-1.000000"}}},
+        {"ones",
+         {0x3F, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+         {{CAltDarValues::IDC_DATEI_POS, "7"},
+          {CAltDarValues::IDC_HEX, "3F"},
+          {CAltDarValues::IDC_BYTE, "63"},
+          {CAltDarValues::IDC_CHAR, "63"},
+          {CAltDarValues::IDC_WORD, "16368"},
+          {CAltDarValues::IDC_INT, "16368"},
+          {CAltDarValues::IDC_DWORD, "1072693248"},
+          {CAltDarValues::IDC_LONG, "1072693248"},
+          {CAltDarValues::IDC_FLOAT, "1.875000"},
+          {CAltDarValues::IDC_DOUBLE, "1.000000"}}},
+    };
+    for (const SBytesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectFields(CAltDarValues::FromBytes(7, c.bytes.data(),
+                                              static_cast<int64_t>(c.bytes.size()), false, true),
+                     c.expected);
+    }
+}
+
 TEST(AltDarValues, RealsSwitchToShortFormAbove25Characters) {
     struct SRealCase {
         const char* name;
