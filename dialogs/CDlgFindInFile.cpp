@@ -127,7 +127,7 @@ void CDlgFindInFile::OnSuchen() {
     const QList<uint> chars = m_pText->text().toUcs4();
     const std::u32string text(chars.begin(), chars.end());
     if (!ParseFindText(text, m_pHex->isChecked(), m_pCase->isChecked(), pattern, message)) {
-        m_pMessage->setText(QString::fromUtf8(message));
+        ShowMessage(QString::fromUtf8(message));
         m_pText->setFocus(Qt::OtherFocusReason);
         m_pText->selectAll();
         return;
@@ -138,6 +138,12 @@ void CDlgFindInFile::OnSuchen() {
     SetBusy(true);
     m_find.Start(m_strPath, pattern, m_nLength);
     m_poll.start(POLL_MS, this);
+}
+
+void CDlgFindInFile::ShowMessage(const QString& text) {
+    m_pMessage->setText(text);
+    // The window takes the height of the wrapped text now, not at the next layout pass.
+    layout()->activate();
 }
 
 void CDlgFindInFile::OnAbbrechen() {
@@ -169,12 +175,12 @@ void CDlgFindInFile::Finish() {
         return;
     }
     if (const std::optional<CFileError>& error = m_find.Error()) {
-        m_pMessage->setText(QFile::decodeName(error->Path().c_str()) + QLatin1Char('\n') +
-                            QString::fromStdString(error->Text()));
+        ShowMessage(QFile::decodeName(error->Path().c_str()) + QLatin1Char('\n') +
+                    QString::fromStdString(error->Text()));
         return;
     }
     if (m_find.Overflowed()) {
-        m_pMessage->setText(QString::fromUtf8(TEXT_TOO_MANY));
+        ShowMessage(QString::fromUtf8(TEXT_TOO_MANY));
         return;
     }
     accept();

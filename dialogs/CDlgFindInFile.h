@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QShowEvent;
+class QString;
 class QTimerEvent;
 
 // "In Datei suchen": a text or hex bytes looked for in the open file. The scan runs on a
@@ -59,6 +60,7 @@ protected:
 
 private:
     void SetBusy(bool bBusy);
+    void ShowMessage(const QString& text);
     void Finish();
 
     QLineEdit* m_pText;
