@@ -53,48 +53,58 @@ QString DecodePath(const std::string& path) {
 
 void CMainFrame::BindCommands() {
     using F = CMainFrame;
+    using Rule = CCommandTable::Rule;
+    const auto run = [this](void (F::*handler)()) -> CCommandTable::Handler {
+        return [this, handler] { (this->*handler)(); };
+    };
+    const Rule open = [this] { return m_doc.IsOpen(); };
+    const Rule marks = [this] { return m_doc.IsOpen() && m_doc.GetMarkCount() > 0; };
+    const auto can = [this](int64_t request) -> Rule {
+        return [this, request] { return m_doc.CanMove(request); };
+    };
+    const auto mark = [this](int64_t request) -> Rule {
+        return [this, request] { return m_doc.FindMark(request, nullptr); };
+    };
     struct SBinding {
         int id;
-        void (F::*handler)();
-        bool (F::*enabled)() const;
-        bool (F::*checked)() const;
+        CCommandTable::Handler handler;
+        Rule enabled;
+        Rule checked;
     };
-    static const SBinding bindings[] = {
-        {ID_FILE_OPEN, &F::OnFileOpen, nullptr, nullptr},
-        {ID_FILE_SAVE_AS, &F::OnFileSaveAs, &F::HasChanges, nullptr},
-        {ID_SUCHEN, &F::OnSuchen, nullptr, &F::IsSuchenShown},
-        {ID_PARAMETER, &F::OnParameter, nullptr, nullptr},
-        {ID_APP_EXIT, &F::OnAppExit, nullptr, nullptr},
-        {ID_VIEW_TOOLBAR, &F::OnViewToolBar, nullptr, &F::IsToolBarShown},
-        {ID_VIEW_STATUS_BAR, &F::OnViewStatusBar, nullptr, &F::IsStatusBarShown},
-        {ID_ZEIGE_POSITION, &F::OnZeigePosition, &F::IsFileOpen, nullptr},
-        {ID_ALT_DARSTELLUNG, &F::OnAltDarstellung, nullptr, &F::IsAltDarstellungShown},
-        {ID_DATEIANFANG, &F::OnDateianfang, &F::CanMoveFirst, nullptr},
-        {ID_VORHERIGE_SEITE, &F::OnVorherigeSeite, &F::CanMovePrev, nullptr},
-        {ID_NAECHSTE_SEITE, &F::OnNaechsteSeite, &F::CanMoveNext, nullptr},
-        {ID_DATEIENDE, &F::OnDateiende, &F::CanMoveLast, nullptr},
-        {ID_MARKIERUNG, &F::OnMarkierung, &F::IsHexCellFocused, nullptr},
-        {ID_MARK_ALLE_ENTFERNEN, &F::OnMarkAlleEntfernen, &F::HasMarks, nullptr},
-        {ID_MARK_ERSTE, &F::OnMarkErste, &F::HasFirstMark, nullptr},
-        {ID_MARK_VORHERIGE, &F::OnMarkVorherige, &F::HasPrevMark, nullptr},
-        {ID_MARK_NAECHSTE, &F::OnMarkNaechste, &F::HasNextMark, nullptr},
-        {ID_MARK_LETZTE, &F::OnMarkLetzte, &F::HasLastMark, nullptr},
-        {ID_MARK_WEGSCHREIBEN, &F::OnMarkWegschreiben, &F::HasMarks, nullptr},
-        {ID_MARK_EINLESEN, &F::OnMarkEinlesen, &F::IsFileOpen, nullptr},
-        {ID_APP_ABOUT, &F::OnAppAbout, nullptr, nullptr},
-        {ID_POSITION_EINGEBEN, &F::OnPositionEingeben, nullptr, nullptr},
-        {ID_IN_DATEI_SUCHEN, &F::OnInDateiSuchen, &F::IsFileOpen, nullptr},
+    const SBinding bindings[] = {
+        {ID_FILE_OPEN, run(&F::OnFileOpen), {}, {}},
+        {ID_FILE_SAVE_AS, run(&F::OnFileSaveAs), [this] { return m_doc.HasChanges(); }, {}},
+        {ID_SUCHEN, run(&F::OnSuchen), {}, [this] { return m_dlgSearch.IsWindow(); }},
+        {ID_PARAMETER, run(&F::OnParameter), {}, {}},
+        {ID_APP_EXIT, run(&F::OnAppExit), {}, {}},
+        {ID_VIEW_TOOLBAR, run(&F::OnViewToolBar), {}, [this] { return !m_pToolBar->isHidden(); }},
+        {ID_VIEW_STATUS_BAR,
+         run(&F::OnViewStatusBar),
+         {},
+         [this] { return !m_pStatusBar->isHidden(); }},
+        {ID_ZEIGE_POSITION, run(&F::OnZeigePosition), open, {}},
+        {ID_ALT_DARSTELLUNG,
+         run(&F::OnAltDarstellung),
+         {},
+         [this] { return m_dlgAltDar && m_dlgAltDar->isVisible(); }},
+        {ID_DATEIANFANG, run(&F::OnDateianfang), can(POS_FIRST), {}},
+        {ID_VORHERIGE_SEITE, run(&F::OnVorherigeSeite), can(POS_PREV), {}},
+        {ID_NAECHSTE_SEITE, run(&F::OnNaechsteSeite), can(POS_NEXT), {}},
+        {ID_DATEIENDE, run(&F::OnDateiende), can(POS_LAST), {}},
+        {ID_MARKIERUNG, run(&F::OnMarkierung), [this] { return IsHexCellFocused(); }, {}},
+        {ID_MARK_ALLE_ENTFERNEN, run(&F::OnMarkAlleEntfernen), marks, {}},
+        {ID_MARK_ERSTE, run(&F::OnMarkErste), mark(POS_FIRST), {}},
+        {ID_MARK_VORHERIGE, run(&F::OnMarkVorherige), mark(POS_PREV), {}},
+        {ID_MARK_NAECHSTE, run(&F::OnMarkNaechste), mark(POS_NEXT), {}},
+        {ID_MARK_LETZTE, run(&F::OnMarkLetzte), mark(POS_LAST), {}},
+        {ID_MARK_WEGSCHREIBEN, run(&F::OnMarkWegschreiben), marks, {}},
+        {ID_MARK_EINLESEN, run(&F::OnMarkEinlesen), open, {}},
+        {ID_APP_ABOUT, run(&F::OnAppAbout), {}, {}},
+        {ID_POSITION_EINGEBEN, run(&F::OnPositionEingeben), {}, {}},
+        {ID_IN_DATEI_SUCHEN, run(&F::OnInDateiSuchen), open, {}},
     };
-    for (const SBinding& b : bindings) {
-        const auto rule = [this](bool (F::*rule)() const) -> CCommandTable::Rule {
-            if (rule == nullptr)
-                return {};
-            return [this, rule] { return (this->*rule)(); };
-        };
-        m_commands.Bind(
-            b.id, [this, handler = b.handler] { (this->*handler)(); }, rule(b.enabled),
-            rule(b.checked));
-    }
+    for (const SBinding& b : bindings)
+        m_commands.Bind(b.id, b.handler, b.enabled, b.checked);
     m_commands.SetErrorHandler([this](const CFileError& error) { m_ui.ReportFileError(error); });
     m_commands.SetEditingField(
         [this](const QObject* object) { return IsPositionBarField(object); });
@@ -362,34 +372,6 @@ bool CMainFrame::RunCommand(int id) {
     return m_commands.RunCommand(id);
 }
 
-bool CMainFrame::HasChanges() const {
-    return m_doc.HasChanges();
-}
-
-bool CMainFrame::CanMoveFirst() const {
-    return m_doc.CanMove(POS_FIRST);
-}
-
-bool CMainFrame::CanMoveLast() const {
-    return m_doc.CanMove(POS_LAST);
-}
-
-bool CMainFrame::CanMoveNext() const {
-    return m_doc.CanMove(POS_NEXT);
-}
-
-bool CMainFrame::CanMovePrev() const {
-    return m_doc.CanMove(POS_PREV);
-}
-
-bool CMainFrame::IsFileOpen() const {
-    return m_doc.IsOpen();
-}
-
-bool CMainFrame::HasMarks() const {
-    return m_doc.IsOpen() && m_doc.GetMarkCount() > 0;
-}
-
 bool CMainFrame::IsHexCellFocused() const {
     if (m_pView->IsHexCellFocused())
         return true;
@@ -397,38 +379,6 @@ bool CMainFrame::IsHexCellFocused() const {
     // returns to is still the one a command acts on.
     return QApplication::focusWidget() == menuBar() && m_pLastFocus == m_pView &&
            m_pView->Panes().IsHexCellFocused();
-}
-
-bool CMainFrame::HasFirstMark() const {
-    return m_doc.FindMark(POS_FIRST, nullptr);
-}
-
-bool CMainFrame::HasPrevMark() const {
-    return m_doc.FindMark(POS_PREV, nullptr);
-}
-
-bool CMainFrame::HasNextMark() const {
-    return m_doc.FindMark(POS_NEXT, nullptr);
-}
-
-bool CMainFrame::HasLastMark() const {
-    return m_doc.FindMark(POS_LAST, nullptr);
-}
-
-bool CMainFrame::IsToolBarShown() const {
-    return !m_pToolBar->isHidden();
-}
-
-bool CMainFrame::IsStatusBarShown() const {
-    return !m_pStatusBar->isHidden();
-}
-
-bool CMainFrame::IsAltDarstellungShown() const {
-    return m_dlgAltDar && m_dlgAltDar->isVisible();
-}
-
-bool CMainFrame::IsSuchenShown() const {
-    return m_dlgSearch.IsWindow();
 }
 
 void CMainFrame::OnFileOpen() {

@@ -152,23 +152,9 @@ private:
     void OnMarkNaechste();
     void OnMarkLetzte();
 
-    // Enabling rules and checked states.
-    [[nodiscard]] bool HasChanges() const;
-    [[nodiscard]] bool CanMoveFirst() const;
-    [[nodiscard]] bool CanMoveLast() const;
-    [[nodiscard]] bool CanMoveNext() const;
-    [[nodiscard]] bool CanMovePrev() const;
-    [[nodiscard]] bool IsFileOpen() const;
-    [[nodiscard]] bool HasMarks() const;
+    // The enabling rule of "Markierung setzen oder entfernen"; the other rules are bound with
+    // their commands.
     [[nodiscard]] bool IsHexCellFocused() const;
-    [[nodiscard]] bool HasFirstMark() const;
-    [[nodiscard]] bool HasPrevMark() const;
-    [[nodiscard]] bool HasNextMark() const;
-    [[nodiscard]] bool HasLastMark() const;
-    [[nodiscard]] bool IsToolBarShown() const;
-    [[nodiscard]] bool IsStatusBarShown() const;
-    [[nodiscard]] bool IsAltDarstellungShown() const;
-    [[nodiscard]] bool IsSuchenShown() const;
 
     CPyxwellDoc& m_doc;
     IFrameUi& m_ui;
