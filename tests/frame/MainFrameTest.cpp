@@ -61,13 +61,13 @@ const std::vector<int> ALL_COMMANDS = {
     ID_MARK_LETZTE,     ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN,
     ID_APP_ABOUT,       ID_EDIT_COPY,         ID_EDIT_CUT,
     ID_EDIT_PASTE,      ID_EDIT_UNDO,         ID_NEXT_PANE,
-    ID_PREV_PANE,
+    ID_PREV_PANE,       ID_POSITION_EINGEBEN, ID_IN_DATEI_SUCHEN,
 };
 
 // Commands that no state of the document disables.
 const std::set<int> ALWAYS = {ID_FILE_OPEN,       ID_SUCHEN,       ID_PARAMETER,
                               ID_APP_EXIT,        ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
-                              ID_ALT_DARSTELLUNG, ID_APP_ABOUT};
+                              ID_ALT_DARSTELLUNG, ID_APP_ABOUT,    ID_POSITION_EINGEBEN};
 
 // A main window with its view on a document, a recorder of the hints as a second view, and a
 // profile of its own in a temporary directory.
@@ -167,7 +167,8 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
         };
     };
     // With a file open and the focus where every page load puts it, the first hex cell.
-    const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN, ID_MARKIERUNG};
+    const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN, ID_MARKIERUNG,
+                                ID_IN_DATEI_SUCHEN};
     auto with = [&open](std::initializer_list<int> ids, std::initializer_list<int> without = {}) {
         std::set<int> all = open;
         all.insert(ids);
