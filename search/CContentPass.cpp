@@ -5,6 +5,8 @@
 #include "search/CSearchState.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <new>
 
 unsigned CContentPass::DefaultWorkers() {
@@ -12,8 +14,8 @@ unsigned CContentPass::DefaultWorkers() {
 }
 
 CContentPass::CContentPass(ScanFn fnScan)
-    : m_fnScan(fnScan ? std::move(fnScan) : ScanFn(&CSuchen::ScanContent)),
-      m_nWorkers(DefaultWorkers()), m_nStop(SEARCH_RUNNING) {}
+    : m_fnScan(std::move(fnScan)), m_bOwnScan(!m_fnScan), m_nWorkers(DefaultWorkers()),
+      m_nStop(SEARCH_RUNNING) {}
 
 CContentPass::~CContentPass() {
     Stop();
@@ -45,8 +47,21 @@ void CContentPass::Add(const SearchHit& hit) {
         file.size = hit.size;
         file.modified = hit.modified;
         file.modifiedValid = hit.modifiedValid;
+        if (++m_nUnsignalled < FEED_BATCH)
+            return;
+        m_nUnsignalled = 0;
     }
-    m_queueCv.notify_one();
+    m_queueCv.notify_all();
+}
+
+void CContentPass::Flush() {
+    {
+        const std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_nUnsignalled == 0)
+            return;
+        m_nUnsignalled = 0;
+    }
+    m_queueCv.notify_all();
 }
 
 void CContentPass::EndInput() {
@@ -98,6 +113,7 @@ std::string CContentPass::CurrentName() const {
 }
 
 void CContentPass::WorkerProc() {
+    Directory dir;
     for (;;) {
         SearchHit* file = nullptr;
         size_t index = 0;
@@ -107,7 +123,7 @@ void CContentPass::WorkerProc() {
                 lock, [this] { return m_nNext < m_files.size() || m_bInputEnded || Stopped(); });
             if (Stopped() || m_nNext == m_files.size()) {
                 --m_nRunning;
-                return;
+                break;
             }
             index = m_nNext++;
             file = &m_files[index];
@@ -118,7 +134,7 @@ void CContentPass::WorkerProc() {
         }
         Result result;
         result.index = index;
-        if (!ScanFile(*file, result.count, result.error) && !result.error)
+        if (!ScanFile(*file, dir, result.count, result.error) && !result.error)
             result.error.emplace(FileCause::genericException, file->directory + file->name);
         if (file->size < CScannedFiles::MIN_SHARED_SIZE) {
             std::string().swap(file->name);
@@ -130,9 +146,12 @@ void CContentPass::WorkerProc() {
         }
         m_nDone.fetch_add(1, std::memory_order_release);
     }
+    if (dir.fd >= 0)
+        ::close(dir.fd);
 }
 
-bool CContentPass::ScanFile(SearchHit& file, int64_t& count, std::optional<CFileError>& error) {
+bool CContentPass::ScanFile(SearchHit& file, Directory& dir, int64_t& count,
+                            std::optional<CFileError>& error) {
     {
         const std::lock_guard<std::mutex> lock(m_scannedLock);
         if (m_scanned.Find(file, count))
@@ -142,7 +161,23 @@ bool CContentPass::ScanFile(SearchHit& file, int64_t& count, std::optional<CFile
     CPositionCounter counter;
     bool ok = false;
     try {
-        ok = m_fnScan(path, m_pattern, m_nStop, counter, error);
+        if (m_bOwnScan) {
+            // Files come in the walk's order, so mostly from the directory of the one before.
+            if (dir.path != file.directory) {
+                if (dir.fd >= 0)
+                    ::close(dir.fd);
+                dir.path = file.directory;
+                dir.fd = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            }
+            ok = dir.fd >= 0 && CSuchen::ScanContentAt(dir.fd, file.name.c_str(), path, m_pattern,
+                                                       m_nStop, counter, error);
+            // The directory may have been replaced since it was opened: the path decides. The
+            // file did not open, so nothing was counted.
+            if (!ok && (dir.fd < 0 || (error && error->Cause() == FileCause::fileNotFound)))
+                ok = CSuchen::ScanContent(path, m_pattern, m_nStop, counter, error);
+        } else {
+            ok = m_fnScan(path, m_pattern, m_nStop, counter, error);
+        }
     } catch (const std::bad_alloc&) {
         error.emplace(FileCause::genericException, path);
     }

@@ -50,8 +50,11 @@ public:
 
     // The workers used when nothing else is set: one per core, at most MAX_WORKERS.
     static constexpr unsigned MAX_WORKERS = 16;
+    static constexpr size_t FEED_BATCH = 64;
     [[nodiscard]] static unsigned DefaultWorkers();
 
+    // Without a scan function the pass uses CSuchen's scan, opening each file relative to its
+    // directory.
     explicit CContentPass(ScanFn fnScan = {});
     ~CContentPass();
     CContentPass(const CContentPass&) = delete;
@@ -62,8 +65,12 @@ public:
 
     // Starts the workers; they wait for files.
     void Start(const ContentPattern& pattern);
-    // Queues the hit's file (its directory, name, size and time are copied).
+    // Queues the hit's file (its directory, name, size and time are copied). Waiting workers
+    // are woken for every FEED_BATCH files, by Flush, and by EndInput: one wake-up per file
+    // would cost a switch of threads per file while the workers wait for a walk.
     void Add(const SearchHit& hit);
+    // Wakes the workers for the files queued so far.
+    void Flush();
     // No more files come: the workers end when the queue is empty.
     void EndInput();
     // Every worker ends at its next block.
@@ -84,10 +91,18 @@ public:
     [[nodiscard]] std::string CurrentName() const;
 
 private:
+    // A worker's descriptor of the directory of the file it scanned last.
+    struct Directory {
+        std::string path;
+        int fd = -1;
+    };
+
     void WorkerProc();
-    bool ScanFile(SearchHit& file, int64_t& count, std::optional<CFileError>& error);
+    bool ScanFile(SearchHit& file, Directory& dir, int64_t& count,
+                  std::optional<CFileError>& error);
 
     ScanFn m_fnScan;
+    bool m_bOwnScan;
     unsigned m_nWorkers;
     ContentPattern m_pattern;
     std::atomic<int> m_nStop;
@@ -100,6 +115,7 @@ private:
     std::condition_variable m_queueCv;
     std::deque<SearchHit> m_files;
     size_t m_nNext = 0;
+    size_t m_nUnsignalled = 0;
     bool m_bInputEnded = false;
     unsigned m_nRunning = 0;
 

@@ -47,6 +47,8 @@ constexpr int DIALOG_HEIGHT = 223;
 // shows the progress of a content pass.
 constexpr qint64 WALK_PUMP_MS = 40;
 constexpr int PASS_TICK_MS = 50;
+// How often the window looks whether the content pass has ended.
+constexpr int PASS_END_POLL_MS = 10;
 // Every change of the rows costs the list a pass over all of them, so a long list shows its
 // changes less often: one more millisecond per thousand rows, up to half a second.
 constexpr int ROWS_PER_MS = 1000;
@@ -124,7 +126,7 @@ T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const ch
 } // namespace
 
 CDlgSearch::CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent)
-    : m_pOpener(pOpener), m_profile(profile), m_pParent(pParent), m_fnScan(&CSuchen::ScanContent),
+    : m_pOpener(pOpener), m_profile(profile), m_pParent(pParent),
       m_nMarkLimit(CMarkCollector::DefaultLimit()), m_nPassWorkers(CContentPass::DefaultWorkers()),
       m_pPassTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
@@ -440,6 +442,8 @@ bool CDlgSearch::IsWalkCancelled() {
     // stopped.
     if (m_bPumpDue || m_walkClock.elapsed() >= WALK_PUMP_MS) {
         m_bPumpDue = false;
+        if (m_pass)
+            m_pass->Flush();
         ShowWalkRows(m_rowsClock.elapsed() >= RowsInterval(m_hits.Size(), WALK_PUMP_MS));
         QCoreApplication::processEvents();
         m_walkClock.restart();
@@ -518,7 +522,8 @@ void CDlgSearch::OpenHit(int row) {
     std::optional<CFileError> error;
     bool ok = false;
     try {
-        ok = m_fnScan(path, m_content, state, marks, error);
+        ok = m_fnScan ? m_fnScan(path, m_content, state, marks, error)
+                      : CSuchen::ScanContent(path, m_content, state, marks, error);
     } catch (const std::bad_alloc&) {
         marks.Overflow();
         ok = true;
@@ -629,7 +634,9 @@ void CDlgSearch::BeginShowingPass() {
     // A range of 0 to 0 would show the bar as busy for ever.
     m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_nPassTotal, 1)));
     m_progress->setValue(0);
-    m_pPassTimer->start(RowsInterval(m_nPassTotal, PASS_TICK_MS));
+    m_nPassInterval = RowsInterval(m_nPassTotal, PASS_TICK_MS);
+    m_passClock.start();
+    m_pPassTimer->start(PASS_END_POLL_MS);
 }
 
 void CDlgSearch::ApplyPassResults() {
@@ -637,6 +644,9 @@ void CDlgSearch::ApplyPassResults() {
     if (!m_pWnd || !m_bPassActive || m_bInMessage)
         return;
     const bool finished = m_pass->Finished();
+    if (!finished && m_passClock.elapsed() < m_nPassInterval)
+        return;
+    m_passClock.restart();
     CHitModel* model = m_list->HitModel();
     std::vector<size_t> gone;
     size_t low = SIZE_MAX;
@@ -679,20 +689,13 @@ void CDlgSearch::ApplyPassResults() {
 }
 
 void CDlgSearch::RemovePassRows(std::vector<size_t>& indexes) {
-    // From the last row to the first, so that a removal moves no row still to be removed; runs
-    // of neighbouring rows go at once.
-    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    if (indexes.empty())
+        return;
+    std::sort(indexes.begin(), indexes.end());
     std::vector<size_t> rows(indexes.size());
     for (size_t i = 0; i < indexes.size(); ++i)
         rows[i] = indexes[i] - RemovedBefore(m_passRemoved, indexes[i]);
-    CHitModel* model = m_list->HitModel();
-    for (size_t i = 0; i < rows.size();) {
-        size_t j = i + 1;
-        while (j < rows.size() && rows[j] + 1 == rows[j - 1])
-            ++j;
-        model->RemoveHits(static_cast<int>(rows[j - 1]), static_cast<int>(rows[i]));
-        i = j;
-    }
+    m_list->HitModel()->RemoveRows(rows);
     for (const size_t index : indexes)
         MarkRemoved(m_passRemoved, index);
 }

@@ -76,7 +76,7 @@ public:
     void SetFolderBrowser(FolderFn fn) { m_fnBrowse = std::move(fn); }
     // The most occurrences that become marks when a hit opens (CMarkCollector::DefaultLimit).
     void SetMarkLimit(size_t nLimit) { m_nMarkLimit = nLimit; }
-    // The content scan, CSuchen::ScanContent by default. The content pass calls it on its
+    // The content scan, CSuchen::ScanContent when not set. The content pass calls it on its
     // workers, the opening of a hit on the user-interface thread.
     using ScanFn = CContentPass::ScanFn;
     void SetContentScanner(ScanFn fn) { m_fnScan = std::move(fn); }
@@ -195,6 +195,9 @@ private:
     unsigned m_nPassWorkers;
     bool m_bPassActive = false;
     size_t m_nPassTotal = 0;
+    // The rows show the results every m_nPassInterval ms; the end is looked for more often.
+    int m_nPassInterval = 0;
+    QElapsedTimer m_passClock;
     std::vector<uint32_t> m_passRemoved;
     // File errors not yet shown: one message box at a time.
     std::deque<QString> m_passMessages;

@@ -69,6 +69,27 @@ void CHitList::RemoveRange(size_t first, size_t last,
                  m_rows.begin() + static_cast<ptrdiff_t>(last) + 1);
 }
 
+void CHitList::RemoveRows(const std::vector<size_t>& rows) {
+    size_t kept = 0;
+    size_t next = 0;
+    const size_t keyed = m_nKeyed;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        if (next < rows.size() && rows[next] == r) {
+            ++next;
+            if (r < keyed) {
+                m_keys.erase(m_rows[r].get());
+                --m_nKeyed;
+            }
+            m_rows[r].reset();
+            continue;
+        }
+        if (kept != r)
+            m_rows[kept] = std::move(m_rows[r]);
+        ++kept;
+    }
+    m_rows.resize(kept);
+}
+
 void CHitList::Clear() {
     m_keys.clear();
     m_rows.clear();

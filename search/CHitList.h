@@ -34,6 +34,9 @@ public:
     // `pKeep` when records must outlive their rows.
     void RemoveRange(size_t first, size_t last,
                      std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
+    // Removes the rows given in increasing order and frees their records, in one pass over
+    // the list.
+    void RemoveRows(const std::vector<size_t>& rows);
     // Frees every row.
     void Clear();
     // Sorts the rows by CompareHits with the field and direction; rows that compare equal

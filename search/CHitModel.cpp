@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -101,6 +102,28 @@ void CHitModel::RemoveHits(int first, int last, std::vector<std::unique_ptr<Sear
     m_hits.RemoveRange(static_cast<size_t>(first), static_cast<size_t>(last), pKeep);
     m_nRows -= last - first + 1;
     endRemoveRows();
+}
+
+void CHitModel::RemoveRows(const std::vector<size_t>& rows) {
+    if (rows.empty() || rows.back() >= static_cast<size_t>(m_nRows))
+        return;
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        const auto row = static_cast<size_t>(i.row());
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+        if (at != rows.end() && *at == row)
+            after.push_back(QModelIndex());
+        else
+            after.push_back(
+                index(static_cast<int>(row - static_cast<size_t>(at - rows.begin())), i.column()));
+    }
+    m_hits.RemoveRows(rows);
+    m_nRows -= static_cast<int>(rows.size());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void CHitModel::Sort(int column, int direction) {

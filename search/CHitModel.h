@@ -41,6 +41,9 @@ public:
     void CountsChanged(int first, int last);
     // Removes the rows first to last; their records are freed, or handed to `pKeep`.
     void RemoveHits(int first, int last, std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
+    // Removes the rows given in increasing order and frees their records at once, however
+    // many runs they form; the selection and the current row follow the rows that stay.
+    void RemoveRows(const std::vector<size_t>& rows);
     // Sorts by the field the column shows, in the direction (SORT_ASCENDING or
     // SORT_DESCENDING); the selection and the current row follow their rows.
     void Sort(int column, int direction);

@@ -104,6 +104,12 @@ private:
 bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern,
                           const std::atomic<int>& state, IPositionSink& sink,
                           std::optional<CFileError>& error) {
+    return ScanContentAt(AT_FDCWD, path.c_str(), path, pattern, state, sink, error);
+}
+
+bool CSuchen::ScanContentAt(int dirFd, const char* name, const std::string& path,
+                            const ContentPattern& pattern, const std::atomic<int>& state,
+                            IPositionSink& sink, std::optional<CFileError>& error) {
     error.reset();
     const int64_t length = std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX);
     if (length == 0)
@@ -113,7 +119,7 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
     // device reads the same either way.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error.emplace(CFileError::CauseFromErrno(errno), path);

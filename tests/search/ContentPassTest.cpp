@@ -156,6 +156,8 @@ TEST(ContentPass, StopEndsEveryWorkerAndFilesNotBegunGiveNoResult) {
     pass.Start(Text("key"));
     for (int i = 0; i < 6; ++i)
         pass.Add(Hit(dir, "f" + std::to_string(i)));
+    // Fewer than a batch: the workers start on them when told.
+    pass.Flush();
     gate.WaitReached(2);
     pass.Stop();
     EXPECT_TRUE(pass.Stopped());
@@ -181,6 +183,7 @@ TEST(ContentPass, DestroyingARunningPassStopsAndJoinsItsWorkers) {
         pass.Start(Text("key"));
         pass.Add(Hit(dir, "a"));
         pass.Add(Hit(dir, "b"));
+        pass.Flush();
         gate.WaitReached(2);
     }
     // Never started, or waiting for input that never comes.

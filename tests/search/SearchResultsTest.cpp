@@ -160,6 +160,17 @@ TEST(HitList, RowsAddedWithoutTheLookupAreFoundByLaterAdds) {
     EXPECT_NE(list.Add(Hit(0, "c", "/d/", 0, 1)), nullptr);
     EXPECT_EQ(list.Add(Hit(0, "e", "/d/", 0, 1)), nullptr);
     EXPECT_EQ(list.Size(), 3U);
+
+    // Scattered rows at once: e, a, c, then f and g without the lookup.
+    list.AddNew(Hit(0, "f", "/d/", 0, 1));
+    list.AddNew(Hit(0, "g", "/d/", 0, 1));
+    list.RemoveRows({0, 2, 4});
+    ASSERT_EQ(list.Size(), 2U);
+    EXPECT_EQ(list.At(0).name, "a");
+    EXPECT_EQ(list.At(1).name, "f");
+    EXPECT_NE(list.Add(Hit(0, "e", "/d/", 0, 1)), nullptr);
+    EXPECT_NE(list.Add(Hit(0, "g", "/d/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Add(Hit(0, "f", "/d/", 0, 1)), nullptr);
 }
 
 std::vector<std::string> Names(const CHitList& list) {
