@@ -97,7 +97,12 @@ void CHitList::Clear() {
 }
 
 std::vector<uint32_t> CHitList::Sort(int field, int direction) {
-    KeyAll();
+    // Keyed rows must stay in front of the others: rather than key every row for a lookup that
+    // may never come, Add keys them all again when it needs to.
+    if (m_nKeyed < m_rows.size()) {
+        m_keys.clear();
+        m_nKeyed = 0;
+    }
     // The keys sit side by side with the start of each row's field, so that most comparisons
     // of a million rows decide without reaching the records themselves.
     struct Key {

@@ -60,7 +60,7 @@ private:
     // deque moves the shorter side.
     std::deque<std::unique_ptr<SearchHit>> m_rows;
     // The keys of the rows before m_nKeyed; rows added by AddNew after them are keyed when Add
-    // or Sort needs them.
+    // needs them.
     std::unordered_set<const SearchHit*, KeyHash, KeyEqual> m_keys;
     size_t m_nKeyed = 0;
 };

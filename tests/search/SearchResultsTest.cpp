@@ -171,6 +171,13 @@ TEST(HitList, RowsAddedWithoutTheLookupAreFoundByLaterAdds) {
     EXPECT_NE(list.Add(Hit(0, "e", "/d/", 0, 1)), nullptr);
     EXPECT_NE(list.Add(Hit(0, "g", "/d/", 0, 1)), nullptr);
     EXPECT_EQ(list.Add(Hit(0, "f", "/d/", 0, 1)), nullptr);
+
+    // A sort between the two kinds of adding.
+    list.AddNew(Hit(0, "b", "/d/", 0, 1));
+    list.Sort(HIT_FIELD_NAME, SORT_DESCENDING);
+    EXPECT_EQ(list.Add(Hit(0, "b", "/d/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
+    EXPECT_EQ(list.Size(), 5U);
 }
 
 std::vector<std::string> Names(const CHitList& list) {
