@@ -635,7 +635,8 @@ void CDlgSearch::BeginShowingPass() {
     m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_nPassTotal, 1)));
     m_progress->setValue(0);
     m_nPassInterval = RowsInterval(m_nPassTotal, PASS_TICK_MS);
-    m_passClock.start();
+    // Most files are counted by the end of the walk: the first tick shows them.
+    m_passClock.invalidate();
     m_pPassTimer->start(PASS_END_POLL_MS);
 }
 
@@ -644,9 +645,9 @@ void CDlgSearch::ApplyPassResults() {
     if (!m_pWnd || !m_bPassActive || m_bInMessage)
         return;
     const bool finished = m_pass->Finished();
-    if (!finished && m_passClock.elapsed() < m_nPassInterval)
+    if (!finished && m_passClock.isValid() && m_passClock.elapsed() < m_nPassInterval)
         return;
-    m_passClock.restart();
+    m_passClock.start();
     CHitModel* model = m_list->HitModel();
     std::vector<size_t> gone;
     size_t low = SIZE_MAX;
