@@ -41,7 +41,7 @@ void CContentPass::Add(const SearchHit& hit) {
         const std::lock_guard<std::mutex> lock(m_queueLock);
         if (m_bInputEnded)
             return;
-        SearchHit& file = m_files.emplace_back();
+        SearchHit& file = m_files.emplace_back().hit;
         file.name = hit.name;
         file.directory = hit.directory;
         file.size = hit.size;
@@ -97,7 +97,7 @@ bool CContentPass::Stopped() const {
 
 size_t CContentPass::Added() const {
     const std::lock_guard<std::mutex> lock(m_queueLock);
-    return m_files.size();
+    return m_nBase + m_files.size();
 }
 
 std::vector<CContentPass::Result> CContentPass::TakeResults() {
@@ -119,14 +119,15 @@ void CContentPass::WorkerProc() {
         size_t index = 0;
         {
             std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueCv.wait(
-                lock, [this] { return m_nNext < m_files.size() || m_bInputEnded || Stopped(); });
-            if (Stopped() || m_nNext == m_files.size()) {
+            m_queueCv.wait(lock, [this] {
+                return m_nNext < m_nBase + m_files.size() || m_bInputEnded || Stopped();
+            });
+            if (Stopped() || m_nNext == m_nBase + m_files.size()) {
                 --m_nRunning;
                 break;
             }
             index = m_nNext++;
-            file = &m_files[index];
+            file = &m_files[index - m_nBase].hit;
         }
         {
             const std::lock_guard<std::mutex> lock(m_resultLock);
@@ -136,13 +137,19 @@ void CContentPass::WorkerProc() {
         result.index = index;
         if (!ScanFile(*file, dir, result.count, result.error) && !result.error)
             result.error.emplace(FileCause::genericException, file->directory + file->name);
-        if (file->size < CScannedFiles::MIN_SHARED_SIZE) {
-            std::string().swap(file->name);
-            std::string().swap(file->directory);
-        }
+        std::string().swap(file->name);
+        std::string().swap(file->directory);
         {
             const std::lock_guard<std::mutex> lock(m_resultLock);
             m_results.push_back(std::move(result));
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_queueLock);
+            m_files[index - m_nBase].done = true;
+            while (!m_files.empty() && m_files.front().done) {
+                m_files.pop_front();
+                ++m_nBase;
+            }
         }
         m_nDone.fetch_add(1, std::memory_order_release);
     }

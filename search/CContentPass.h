@@ -108,12 +108,18 @@ private:
     std::atomic<int> m_nStop;
     std::vector<std::thread> m_workers;
 
-    // The queue: every file added, the next one to take at m_nNext. Elements keep their
-    // addresses while others are appended. A file's name and directory are dropped once it is
-    // counted, unless the file may be met again under another name (CScannedFiles).
+    // The queue: the files from index m_nBase on, the next one to take at m_nNext. Counted
+    // files leave its front, so it holds the files waiting and those being counted (and the
+    // counted ones behind a file still being counted, without their names). Elements keep their
+    // addresses while others are appended or leave the front.
+    struct QueuedFile {
+        SearchHit hit;
+        bool done = false;
+    };
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueCv;
-    std::deque<SearchHit> m_files;
+    std::deque<QueuedFile> m_files;
+    size_t m_nBase = 0;
     size_t m_nNext = 0;
     size_t m_nUnsignalled = 0;
     bool m_bInputEnded = false;

@@ -33,27 +33,28 @@ CScannedFiles::Stamp CScannedFiles::StampOf(const SearchHit& hit) {
 bool CScannedFiles::Find(const SearchHit& hit, int64_t& count) {
     if (hit.size < MIN_SHARED_SIZE)
         return false;
-    const auto [at, inserted] = m_groups.try_emplace(StampOf(hit), Group{&hit});
+    const std::string path = PathOf(hit);
+    const auto [at, inserted] = m_groups.try_emplace(StampOf(hit), Group{path});
     if (inserted)
         return false;
     Group& group = at->second;
     if (!group.identified) {
         group.identified = true;
         Key first;
-        if (KeyOf(PathOf(*group.first), first)) {
+        if (KeyOf(group.first, first)) {
             m_keys[group.first] = first;
             if (group.firstCounted)
                 m_counts[first] = group.firstCount;
         }
     }
-    const auto mine = m_keys.find(&hit);
+    const auto mine = m_keys.find(path);
     Key key;
     if (mine != m_keys.end()) {
         key = mine->second;
     } else {
-        if (group.first == &hit || !KeyOf(PathOf(hit), key))
+        if (group.first == path || !KeyOf(path, key))
             return false;
-        m_keys[&hit] = key;
+        m_keys[path] = key;
     }
     const auto known = m_counts.find(key);
     if (known == m_counts.end())
@@ -65,12 +66,13 @@ bool CScannedFiles::Find(const SearchHit& hit, int64_t& count) {
 void CScannedFiles::Remember(const SearchHit& hit, int64_t count) {
     if (hit.size < MIN_SHARED_SIZE)
         return;
+    const std::string path = PathOf(hit);
     const auto group = m_groups.find(StampOf(hit));
-    if (group != m_groups.end() && group->second.first == &hit) {
+    if (group != m_groups.end() && group->second.first == path) {
         group->second.firstCounted = true;
         group->second.firstCount = count;
     }
-    const auto key = m_keys.find(&hit);
+    const auto key = m_keys.find(path);
     if (key != m_keys.end())
         m_counts[key->second] = count;
 }

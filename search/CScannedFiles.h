@@ -11,7 +11,8 @@ struct SearchHit;
 // several names (a symbolic link and its target, hard links) is read once: its other rows get
 // the same count. Only hits of equal size and time can be one file, so only they are
 // identified (a stat each), and only from a size on where reading costs more than the stat; a
-// file changed in between counts as another file. The hits must outlive this object.
+// file changed in between counts as another file. Hits are known by their paths: the records
+// themselves may go once Remember has been called.
 class CScannedFiles {
 public:
     // Smaller files are read again rather than identified.
@@ -48,7 +49,7 @@ private:
     };
     // The hits of one size and time: the first is identified only when a second one comes.
     struct Group {
-        const SearchHit* first = nullptr;
+        std::string first; // path
         bool firstCounted = false;
         int64_t firstCount = 0;
         bool identified = false;
@@ -57,6 +58,6 @@ private:
     static Stamp StampOf(const SearchHit& hit);
 
     std::unordered_map<Stamp, Group, StampHash> m_groups;
-    std::unordered_map<const SearchHit*, Key> m_keys;
+    std::unordered_map<std::string, Key> m_keys; // by path
     std::unordered_map<Key, int64_t, KeyHash> m_counts;
 };
