@@ -2,7 +2,6 @@
 
 #include "app/IDocOpener.h"
 #include "app/ProfileKeys.h"
-#include "dialogs/CDialogUnits.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
 #include "search/CDlgSearchWnd.h"
@@ -17,12 +16,10 @@
 #include "search/SearchPatternBytes.h"
 #include "search/CSearchState.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -31,9 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTimer>
-#include <QValidator>
 
 #include <algorithm>
 #include <initializer_list>
@@ -41,8 +36,6 @@
 
 namespace {
 
-constexpr int DIALOG_WIDTH = 426;
-constexpr int DIALOG_HEIGHT = 223;
 // How often the walk shows its rows and lets the window take input, and how often the window
 // shows the progress of a content pass.
 constexpr qint64 WALK_PUMP_MS = 40;
@@ -58,9 +51,7 @@ constexpr char FIELD_SEPARATOR = ';';
 // White space around a name pattern: blank, tab, line feed, vertical tab, form feed, return.
 constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
 
-const char* const TEXT_TITLE = "Suchen";
 const char* const TEXT_APP_TITLE = "Pyxwell";
-const char* const HINT_TEXT = "Test.doc; a*.b*; *;      (nicht: *x.dat)";
 const char* const TEXT_BROWSE_TITLE = "Verzeichnis suchen";
 const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
@@ -101,28 +92,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// The text field takes only characters that have a Windows-1252 byte; any other typed or
-// pasted character is refused with the beep.
-class CText1252Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        std::string bytes;
-        if (TextTo1252(input.toStdU32String(), bytes))
-            return Acceptable;
-        QApplication::beep();
-        return Invalid;
-    }
-};
-
-template <typename T>
-T* Place(T* widget, const CDialogUnits& du, int x, int y, int w, int h, const char* name) {
-    widget->setGeometry(du.EdgeRect(x, y, w, h));
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 } // namespace
 
 CDlgSearch::CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent)
@@ -160,105 +129,20 @@ void CDlgSearch::Create() {
 }
 
 void CDlgSearch::BuildWindow() {
-    auto* wnd = new CDlgSearchWnd(m_pParent);
+    auto* wnd = new CDlgSearchWnd(m_hits, m_pParent);
     m_pWnd = wnd;
-    wnd->setWindowTitle(QLatin1String(TEXT_TITLE));
-    const QStyle* style = wnd->style();
-    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth) +
-                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
-    const int radio = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
-                      style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 4;
-    const int button = 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + 4;
-    const CDialogUnits du(wnd->fontMetrics(), {{"Verzeichnis (Trennzeichen Semikolon)", 121, 2},
-                                               {"Dateiname (Trennzeichen Semikolon)", 119, 2},
-                                               {HINT_TEXT, 117, 2},
-                                               {"Unterverzeichnisse", 76, indicator},
-                                               {"Groß- Kleinschreibung", 85, indicator},
-                                               {"ASCII", 34, radio},
-                                               {"Hex", 29, radio},
-                                               {"Suchen", 44, button},
-                                               {"Anzeigen", 44, button},
-                                               {"Abbrechen", 44, button}});
-    wnd->setFixedSize(du.X(DIALOG_WIDTH), du.Y(DIALOG_HEIGHT));
-
-    // Created in the order of the tab stops; the group boxes first so they lie beneath.
-    Place(new QGroupBox(QStringLiteral("Dateiauswahl"), wnd), du, 4, 4, 140, 91, "");
-    Place(new QLabel(QStringLiteral("Verzeichnis (Trennzeichen Semikolon)"), wnd), du, 8, 16, 121,
-          8, "");
-    m_pEditDirs = Place(new QLineEdit(wnd), du, 8, 26, 117, 12, "IDC_VERZEICHNIS");
-    m_btnWaehlen =
-        Place(new QPushButton(QStringLiteral("..."), wnd), du, 128, 26, 12, 12, "IDC_VERZ_WAEHLEN");
-    m_pCheckSubdirs = Place(new QCheckBox(QStringLiteral("Unterverzeichnisse"), wnd), du, 8, 42, 76,
-                            9, "IDC_UNTERVERZ");
-    Place(new QLabel(QStringLiteral("Dateiname (Trennzeichen Semikolon)"), wnd), du, 8, 57, 119, 8,
-          "");
-    m_pEditPatterns = Place(new QLineEdit(wnd), du, 8, 67, 117, 12, "IDC_DATEIMUSTER");
-    auto* hint =
-        Place(new QLabel(QString::fromUtf8(HINT_TEXT), wnd), du, 8, 82, 117, 8, "IDC_HINWEIS");
-    QPalette hintColours = hint->palette();
-    hintColours.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    hint->setPalette(hintColours);
-
-    Place(new QGroupBox(QStringLiteral("Enthaltene Zeichen"), wnd), du, 4, 103, 140, 72, "");
-    m_pRadioAscii = Place(new QRadioButton(QStringLiteral("ASCII"), wnd), du, 8, 114, 34, 10,
-                          "IDC_MODUS_ASCII");
-    m_pRadioHex =
-        Place(new QRadioButton(QStringLiteral("Hex"), wnd), du, 8, 148, 29, 10, "IDC_MODUS_HEX");
-    m_pEditText = Place(new QLineEdit(wnd), du, 45, 114, 89, 12, "IDC_TEXT");
-    m_pEditText->setMaxLength(TEXT_LIMIT);
-    m_pEditText->setValidator(new CText1252Validator(m_pEditText));
-    m_pCheckCase = Place(new QCheckBox(QStringLiteral("Groß- Kleinschreibung"), wnd), du, 46, 129,
-                         85, 9, "IDC_GROSS_KLEIN");
-    for (int i = 0; i < HEX_FIELDS; ++i) {
-        const std::string name = "IDC_HEXFELD" + std::to_string(i + 1);
-        m_hexFields[static_cast<size_t>(i)] = Place(new CEditHexSuch(wnd), du, 45 + 16 * (i % 6),
-                                                    i < 6 ? 146 : 159, 14, 12, name.c_str());
-    }
-
-    m_progress = Place(new QProgressBar(wnd), du, 4, 179, 86, 9, "IDC_BALKEN");
-    m_progress->setTextVisible(false);
-    m_txtFortschritt = Place(new QLabel(wnd), du, 94, 179, 50, 8, "IDC_FORTSCHRITT");
-    m_txtDateiname = Place(new QLabel(wnd), du, 4, 193, 137, 8, "IDC_DATEINAME");
-    m_btnSuchen =
-        Place(new QPushButton(QStringLiteral("Suchen"), wnd), du, 4, 206, 44, 14, "IDC_SUCHEN");
-    m_btnSuchen->setDefault(true);
-    m_btnAnzeigen = Place(new QPushButton(QStringLiteral("Anzeigen"), wnd), du, 51, 206, 44, 14,
-                          "IDC_ANZEIGEN");
-    m_btnAbbrechen = Place(new QPushButton(QStringLiteral("Abbrechen"), wnd), du, 99, 206, 44, 14,
-                           "IDC_ABBRECHEN");
-    m_list = Place(new CNeuListCtrl(m_hits, wnd), du, 149, 4, 273, 215, "IDC_TREFFER");
-
-    // Tab order of the template: the statics and the progress bar take no focus.
-    QWidget* order[] = {m_pEditDirs,   m_btnWaehlen, m_pCheckSubdirs, m_pEditPatterns,
-                        m_pRadioAscii, m_pRadioHex,  m_pEditText,     m_pCheckCase};
-    QWidget* previous = nullptr;
-    for (QWidget* w : order) {
-        if (previous != nullptr)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-    for (CEditHexSuch* field : m_hexFields) {
-        QWidget::setTabOrder(previous, field);
-        previous = field;
-    }
-    for (QWidget* w : {static_cast<QWidget*>(m_btnSuchen), static_cast<QWidget*>(m_btnAnzeigen),
-                       static_cast<QWidget*>(m_btnAbbrechen), static_cast<QWidget*>(m_list)}) {
-        QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-
     connect(wnd, &CDlgSearchWnd::closeRequested, this, &CDlgSearch::OnCloseRequest);
-    connect(m_btnSuchen, &QPushButton::clicked, this, &CDlgSearch::OnSuchen);
-    connect(m_btnAnzeigen, &QPushButton::clicked, this, &CDlgSearch::OnAnzeigen);
-    connect(m_btnWaehlen, &QPushButton::clicked, this, &CDlgSearch::OnVerzWaehlen);
-    connect(m_btnAbbrechen, &QPushButton::clicked, this, &CDlgSearch::OnAbbrechen);
-    connect(m_pRadioAscii, &QRadioButton::clicked, this, &CDlgSearch::UpdateModeControls);
-    connect(m_pRadioHex, &QRadioButton::clicked, this, &CDlgSearch::UpdateModeControls);
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(wnd->m_btnSuchen, &QPushButton::clicked, this, &CDlgSearch::OnSuchen);
+    connect(wnd->m_btnAnzeigen, &QPushButton::clicked, this, &CDlgSearch::OnAnzeigen);
+    connect(wnd->m_btnWaehlen, &QPushButton::clicked, this, &CDlgSearch::OnVerzWaehlen);
+    connect(wnd->m_btnAbbrechen, &QPushButton::clicked, this, &CDlgSearch::OnAbbrechen);
+    connect(wnd->m_pRadioAscii, &QRadioButton::clicked, this, &CDlgSearch::UpdateModeControls);
+    connect(wnd->m_pRadioHex, &QRadioButton::clicked, this, &CDlgSearch::UpdateModeControls);
+    connect(wnd->m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             OpenHit(index.row());
     });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, &CDlgSearch::OnColumnClick);
+    connect(wnd->m_list->header(), &QHeaderView::sectionClicked, this, &CDlgSearch::OnColumnClick);
     // The window can also go with its parent.
     connect(wnd, &QObject::destroyed, this, &CDlgSearch::OnWindowGone);
 }
@@ -269,55 +153,54 @@ void CDlgSearch::OnWindowGone(QObject* pWnd) {
     StopContentPass();
     m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     m_pWnd = nullptr;
-    m_list = nullptr;
     m_hits.Clear();
 }
 
 void CDlgSearch::OnInitDialog() {
-    m_list->SetReportStyle();
+    m_pWnd->m_list->SetReportStyle();
     m_sortDir.fill(SORT_ASCENDING);
-    m_list->SetColumns(FullColumns());
+    m_pWnd->m_list->SetColumns(FullColumns());
     m_bSubdirs = true;
-    m_txtDateiname->clear();
-    m_txtFortschritt->clear();
-    m_btnAbbrechen->setEnabled(false);
-    m_btnAnzeigen->setEnabled(false);
+    m_pWnd->m_txtDateiname->clear();
+    m_pWnd->m_txtFortschritt->clear();
+    m_pWnd->m_btnAbbrechen->setEnabled(false);
+    m_pWnd->m_btnAnzeigen->setEnabled(false);
     m_strDirs =
         QString::fromStdString(m_profile.GetString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, ""));
     m_nMode = 0;
     UpdateData(false);
     UpdateModeControls();
-    m_pEditDirs->setFocus();
+    m_pWnd->m_pEditDirs->setFocus();
 }
 
 bool CDlgSearch::UpdateData(bool bSaveAndValidate) {
     if (!m_pWnd)
         return false;
     if (!bSaveAndValidate) {
-        m_pEditDirs->setText(m_strDirs);
-        m_pEditPatterns->setText(m_strPatterns);
-        m_pEditText->setText(m_strText);
-        m_pCheckSubdirs->setChecked(m_bSubdirs);
-        m_pCheckCase->setChecked(m_bCaseSensitive);
-        m_pRadioAscii->setAutoExclusive(false);
-        m_pRadioHex->setAutoExclusive(false);
-        m_pRadioAscii->setChecked(m_nMode == 0);
-        m_pRadioHex->setChecked(m_nMode == 1);
-        m_pRadioAscii->setAutoExclusive(true);
-        m_pRadioHex->setAutoExclusive(true);
+        m_pWnd->m_pEditDirs->setText(m_strDirs);
+        m_pWnd->m_pEditPatterns->setText(m_strPatterns);
+        m_pWnd->m_pEditText->setText(m_strText);
+        m_pWnd->m_pCheckSubdirs->setChecked(m_bSubdirs);
+        m_pWnd->m_pCheckCase->setChecked(m_bCaseSensitive);
+        m_pWnd->m_pRadioAscii->setAutoExclusive(false);
+        m_pWnd->m_pRadioHex->setAutoExclusive(false);
+        m_pWnd->m_pRadioAscii->setChecked(m_nMode == 0);
+        m_pWnd->m_pRadioHex->setChecked(m_nMode == 1);
+        m_pWnd->m_pRadioAscii->setAutoExclusive(true);
+        m_pWnd->m_pRadioHex->setAutoExclusive(true);
         return true;
     }
-    const QString text = m_pEditText->text();
+    const QString text = m_pWnd->m_pEditText->text();
     std::string bytes;
     if (text.size() > TEXT_LIMIT || !TextTo1252(text.toStdU32String(), bytes) ||
         bytes.size() > static_cast<size_t>(TEXT_LIMIT))
         return false;
-    m_strDirs = m_pEditDirs->text();
-    m_strPatterns = m_pEditPatterns->text();
+    m_strDirs = m_pWnd->m_pEditDirs->text();
+    m_strPatterns = m_pWnd->m_pEditPatterns->text();
     m_strText = text;
-    m_bSubdirs = m_pCheckSubdirs->isChecked();
-    m_bCaseSensitive = m_pCheckCase->isChecked();
-    m_nMode = m_pRadioAscii->isChecked() ? 0 : (m_pRadioHex->isChecked() ? 1 : -1);
+    m_bSubdirs = m_pWnd->m_pCheckSubdirs->isChecked();
+    m_bCaseSensitive = m_pWnd->m_pCheckCase->isChecked();
+    m_nMode = m_pWnd->m_pRadioAscii->isChecked() ? 0 : (m_pWnd->m_pRadioHex->isChecked() ? 1 : -1);
     return true;
 }
 
@@ -326,9 +209,9 @@ void CDlgSearch::UpdateModeControls() {
         return;
     const bool ascii = m_nMode == 0;
     const bool hex = m_nMode == 1;
-    m_pEditText->setEnabled(ascii);
-    m_pCheckCase->setEnabled(ascii);
-    for (CEditHexSuch* field : m_hexFields)
+    m_pWnd->m_pEditText->setEnabled(ascii);
+    m_pWnd->m_pCheckCase->setEnabled(ascii);
+    for (CEditHexSuch* field : m_pWnd->m_hexFields)
         field->setEnabled(hex);
 }
 
@@ -336,7 +219,7 @@ bool CDlgSearch::BuildContentPattern() {
     std::vector<unsigned char> bytes;
     if (m_nMode == 1) {
         std::vector<std::u32string> fields;
-        for (CEditHexSuch* field : m_hexFields)
+        for (CEditHexSuch* field : m_pWnd->m_hexFields)
             fields.push_back(field != nullptr ? field->text().toStdU32String() : std::u32string());
         bytes = HexFieldBytes(fields);
     } else {
@@ -355,18 +238,18 @@ bool CDlgSearch::BuildContentPattern() {
 void CDlgSearch::OnSuchen() {
     if (!m_pWnd || m_bWalking || !m_state.IsIdle() || !UpdateData(true))
         return;
-    m_btnAbbrechen->setEnabled(false);
-    m_btnSuchen->setEnabled(false);
-    m_btnAnzeigen->setEnabled(false);
+    m_pWnd->m_btnAbbrechen->setEnabled(false);
+    m_pWnd->m_btnSuchen->setEnabled(false);
+    m_pWnd->m_btnAnzeigen->setEnabled(false);
     CMySuchen engine;
     m_pass.reset();
     FreeHits();
-    m_list->DeleteAllColumnsAndItems();
+    m_pWnd->m_list->DeleteAllColumnsAndItems();
     const bool content = BuildContentPattern();
     QStringList titles = FullColumns();
     if (!content)
         titles.removeFirst();
-    m_list->SetColumns(titles);
+    m_pWnd->m_list->SetColumns(titles);
 
     const std::string patterns = Bytes(m_strPatterns);
     std::string field;
@@ -386,8 +269,8 @@ void CDlgSearch::OnSuchen() {
     m_walkClock.start();
     m_rowsClock.start();
     // The walk can be stopped too; the label names the files of this search only.
-    m_btnAbbrechen->setEnabled(true);
-    m_txtDateiname->clear();
+    m_pWnd->m_btnAbbrechen->setEnabled(true);
+    m_pWnd->m_txtDateiname->clear();
     if (content)
         StartPass();
     for (int n = 1; !m_bWalkCancel && ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
@@ -455,11 +338,11 @@ void CDlgSearch::ShowWalkRows(bool bRows) {
     if (!m_pWnd)
         return;
     if (bRows) {
-        m_list->ShowAppendedRows();
+        m_pWnd->m_list->ShowAppendedRows();
         m_rowsClock.restart();
     }
     if (m_bCounterDue) {
-        m_txtFortschritt->setText(QString::number(m_hits.Size()));
+        m_pWnd->m_txtFortschritt->setText(QString::number(m_hits.Size()));
         m_bCounterDue = false;
     }
 }
@@ -467,24 +350,24 @@ void CDlgSearch::ShowWalkRows(bool bRows) {
 void CDlgSearch::SortList(int column, int direction) {
     if (!m_pWnd)
         return;
-    m_list->ShowAppendedRows();
-    m_list->HitModel()->Sort(column, direction);
+    m_pWnd->m_list->ShowAppendedRows();
+    m_pWnd->m_list->HitModel()->Sort(column, direction);
 }
 
 void CDlgSearch::FinishSearch() {
-    m_btnAbbrechen->setEnabled(false);
-    m_btnSuchen->setEnabled(true);
+    m_pWnd->m_btnAbbrechen->setEnabled(false);
+    m_pWnd->m_btnSuchen->setEnabled(true);
     if (m_hits.Empty())
         return;
-    const QModelIndex first = m_list->model()->index(0, 0);
-    m_list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
-    m_btnAnzeigen->setEnabled(true);
+    const QModelIndex first = m_pWnd->m_list->model()->index(0, 0);
+    m_pWnd->m_list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    m_pWnd->m_btnAnzeigen->setEnabled(true);
 }
 
 void CDlgSearch::FreeHits() {
-    if (m_list != nullptr && m_pWnd)
-        m_list->HitModel()->FreeRows();
+    if (m_pWnd)
+        m_pWnd->m_list->HitModel()->FreeRows();
     else
         m_hits.Clear();
 }
@@ -502,7 +385,7 @@ void CDlgSearch::OnAnzeigen() {
     if (!m_pWnd)
         return;
     int first = -1;
-    for (const QItemSelectionRange& range : m_list->selectionModel()->selection())
+    for (const QItemSelectionRange& range : m_pWnd->m_list->selectionModel()->selection())
         if (first < 0 || range.top() < first)
             first = range.top();
     if (first >= 0)
@@ -591,7 +474,6 @@ void CDlgSearch::DestroyWindow(bool bNow) {
     m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     FreeHits();
     m_pWnd = nullptr;
-    m_list = nullptr;
     wnd->hide();
     if (bNow)
         delete wnd;
@@ -626,14 +508,14 @@ void CDlgSearch::StartPass() {
 
 void CDlgSearch::BeginShowingPass() {
     m_pass->EndInput();
-    m_btnAbbrechen->setEnabled(true);
+    m_pWnd->m_btnAbbrechen->setEnabled(true);
     m_nPassTotal = m_hits.Size();
     m_passRemoved.assign(m_nPassTotal, 0);
     m_passMessages.clear();
     m_bPassActive = true;
     // A range of 0 to 0 would show the bar as busy for ever.
-    m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_nPassTotal, 1)));
-    m_progress->setValue(0);
+    m_pWnd->m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_nPassTotal, 1)));
+    m_pWnd->m_progress->setValue(0);
     m_nPassInterval = RowsInterval(m_nPassTotal, PASS_TICK_MS);
     // Most files are counted by the end of the walk: the first tick shows them.
     m_passClock.invalidate();
@@ -648,7 +530,7 @@ void CDlgSearch::ApplyPassResults() {
     if (!finished && m_passClock.isValid() && m_passClock.elapsed() < m_nPassInterval)
         return;
     m_passClock.start();
-    CHitModel* model = m_list->HitModel();
+    CHitModel* model = m_pWnd->m_list->HitModel();
     std::vector<size_t> gone;
     size_t low = SIZE_MAX;
     size_t high = 0;
@@ -670,11 +552,11 @@ void CDlgSearch::ApplyPassResults() {
     RemovePassRows(gone);
 
     const auto done = static_cast<int>(m_pass->Done());
-    m_progress->setValue(done);
-    m_txtFortschritt->setText(QStringLiteral("%1 / %2").arg(done).arg(m_nPassTotal));
+    m_pWnd->m_progress->setValue(done);
+    m_pWnd->m_txtFortschritt->setText(QStringLiteral("%1 / %2").arg(done).arg(m_nPassTotal));
     const QString name = QFile::decodeName(m_pass->CurrentName().c_str());
-    if (m_txtDateiname->text() != name)
-        m_txtDateiname->setText(name);
+    if (m_pWnd->m_txtDateiname->text() != name)
+        m_pWnd->m_txtDateiname->setText(name);
 
     while (!m_passMessages.empty()) {
         const QString text = m_passMessages.front();
@@ -696,7 +578,7 @@ void CDlgSearch::RemovePassRows(std::vector<size_t>& indexes) {
     std::vector<size_t> rows(indexes.size());
     for (size_t i = 0; i < indexes.size(); ++i)
         rows[i] = indexes[i] - RemovedBefore(m_passRemoved, indexes[i]);
-    m_list->HitModel()->RemoveRows(rows);
+    m_pWnd->m_list->HitModel()->RemoveRows(rows);
     for (const size_t index : indexes)
         MarkRemoved(m_passRemoved, index);
 }
@@ -706,7 +588,7 @@ void CDlgSearch::OnPassEnded() {
     m_pPassTimer->stop();
     m_bPassActive = false;
     m_passRemoved.clear();
-    m_txtFortschritt->setText(QString::number(m_hits.Size()));
+    m_pWnd->m_txtFortschritt->setText(QString::number(m_hits.Size()));
     m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
     SortList(0, SORT_DESCENDING);
     const bool close = m_state.EndPass();

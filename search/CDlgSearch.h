@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/CContentPass.h"
+#include "search/CDlgSearchWnd.h"
 #include "search/CHitList.h"
 #include "search/CSearchState.h"
 #include "search/ContentPattern.h"
@@ -18,18 +19,9 @@
 #include <string>
 #include <vector>
 
-class CDlgSearchWnd;
-class CEditHexSuch;
 class CFileError;
-class CNeuListCtrl;
 class CProfileStore;
 class IDocOpener;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QTimer;
 class QWidget;
 struct FoundFile;
@@ -45,9 +37,9 @@ struct SearchHit;
 class CDlgSearch : public QObject {
     Q_OBJECT
 public:
-    static constexpr int HEX_FIELDS = 12;
+    static constexpr int HEX_FIELDS = CDlgSearchWnd::HEX_FIELDS;
     static constexpr int SORT_COLUMNS = 9;
-    static constexpr int TEXT_LIMIT = 128;
+    static constexpr int TEXT_LIMIT = CDlgSearchWnd::TEXT_LIMIT;
 
     CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent);
     ~CDlgSearch() override;
@@ -148,24 +140,6 @@ private:
     CProfileStore& m_profile;
     QWidget* m_pParent;
     CDlgSearchWnd* m_pWnd = nullptr;
-
-    // Controls of the window; valid while it exists.
-    QLineEdit* m_pEditDirs = nullptr;
-    QPushButton* m_btnWaehlen = nullptr;
-    QCheckBox* m_pCheckSubdirs = nullptr;
-    QLineEdit* m_pEditPatterns = nullptr;
-    QRadioButton* m_pRadioAscii = nullptr;
-    QRadioButton* m_pRadioHex = nullptr;
-    QLineEdit* m_pEditText = nullptr;
-    QCheckBox* m_pCheckCase = nullptr;
-    std::array<CEditHexSuch*, HEX_FIELDS> m_hexFields{};
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_txtFortschritt = nullptr;
-    QLabel* m_txtDateiname = nullptr;
-    QPushButton* m_btnSuchen = nullptr;
-    QPushButton* m_btnAnzeigen = nullptr;
-    QPushButton* m_btnAbbrechen = nullptr;
-    CNeuListCtrl* m_list = nullptr;
 
     CHitList m_hits;
     MessageFn m_fnMessage;
