@@ -57,6 +57,7 @@ const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
     "Arbeitsspeicher. Die Datei wird ohne Markierungen geöffnet.";
 const char* const TEXT_LINE_BREAK = "\r\n";
+const char* const TEXT_NOT_SAVED = "Die Einstellungen konnten nicht in %1 gespeichert werden.";
 
 // The removed rows before `index` in a Fenwick tree over the indexes of a pass.
 size_t RemovedBefore(const std::vector<uint32_t>& tree, size_t index) {
@@ -471,7 +472,8 @@ void CDlgSearch::DestroyWindow(bool bNow) {
     CDlgSearchWnd* wnd = m_pWnd;
     if (wnd == nullptr)
         return;
-    m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
+    const bool bSaved =
+        m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     FreeHits();
     m_pWnd = nullptr;
     wnd->hide();
@@ -479,6 +481,11 @@ void CDlgSearch::DestroyWindow(bool bNow) {
         delete wnd;
     else
         wnd->deleteLater();
+    // Closed by the user, who must learn that the folders will not be there next time. When
+    // the window goes with the program, the main window reports the same profile.
+    if (!bSaved && !bNow)
+        ShowMessage(
+            QString::fromUtf8(TEXT_NOT_SAVED).arg(QFile::decodeName(m_profile.Path().c_str())));
 }
 
 void CDlgSearch::ShowMessage(const QString& text) {

@@ -713,6 +713,27 @@ TEST_F(SearchDialogTest, OpenHitHandsEveryOccurrenceToTheDocumentAsMarks) {
     EXPECT_EQ(m_opener.m_paths.size(), 3U);
 }
 
+// The folders live only in the profile: closing the window says so when they cannot be kept.
+TEST_F(SearchDialogTest, FoldersThatCannotBeSavedAreReportedOnClosing) {
+    const std::string path = m_profile.File("fehlt/pyxwell.ini");
+    CProfileStore unwritable(path);
+    CDlgSearch dlg(&m_opener, unwritable, nullptr);
+    std::vector<std::string> messages;
+    dlg.SetMessageBox([&](const QString& text) { messages.push_back(text.toStdString()); });
+    dlg.Create();
+    dlg.GetWindow()
+        ->findChild<QLineEdit*>(QStringLiteral("IDC_VERZEICHNIS"))
+        ->setText(QString::fromStdString(m_tree.Path()));
+    dlg.GetWindow()->findChild<QPushButton*>(QStringLiteral("IDC_SUCHEN"))->click();
+    while (dlg.IsBusy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(messages.empty());
+    dlg.GetWindow()->close();
+    EXPECT_FALSE(dlg.IsWindow());
+    EXPECT_EQ(messages, std::vector<std::string>{"Die Einstellungen konnten nicht in " + path +
+                                                 " gespeichert werden."});
+}
+
 TEST_F(SearchDialogTest, ReopeningKeepsPatternsTextAndCaseButResetsTheRest) {
     m_tree.Write("a.txt", "key");
     Fill(m_tree.Path(), "*.txt; *.doc", "key", true, false);
