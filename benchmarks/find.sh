@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The search in the open file ("In Datei suchen") on 1 GiB of text in the page cache with a
 # few planted occurrences, against grep -c -F -a writing its count to a file; exact and with
-# case ignored. Each time is the best of five runs.
+# case ignored. The sides take turns, five times, and each keeps its best time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 prog="$PYX_BUILD/benchmarks/find_bench"
@@ -13,23 +13,17 @@ text="$dir/text.txt"
 "$PYX_BUILD/benchmarks/search_bench" text "$text" $((1 << 30)) "$p5"
 cat "$text" >/dev/null
 
-best() {
-    local n=$1 b="" t
-    shift
-    for _ in $(seq "$n"); do
-        t=$(pyx_time "$@")
-        b=$(awk -v a="$t" -v b="$b" 'BEGIN { print (b == "" || a < b) ? a : b }')
-    done
-    echo "$b"
-}
-
 # grep stops at the first match when its output is /dev/null: to a file it reads it all.
 grepc() { grep "$@" >"$dir/grep.out"; }
 
 export LC_ALL=C
 [ "$("$prog" "$text" "$p5")" = "$(grep -c -F -a -e "$p5" "$text")" ] ||
     { echo "find: counts differ from grep" >&2; exit 1; }
-pyx_report "find-exact-5B-1GiB" "$(best 5 "$prog" "$text" "$p5")" "grep-F" \
-    "$(best 5 grepc -c -F -a -e "$p5" "$text")"
-pyx_report "find-ignore-case-5B-1GiB" "$(best 5 "$prog" "$text" "$p5" ignore)" "grep-F-i" \
-    "$(best 5 grepc -c -F -a -i -e "$p5" "$text")"
+ours_exact() { "$prog" "$text" "$p5"; }
+grep_exact() { grepc -c -F -a -e "$p5" "$text"; }
+ours_ignore() { "$prog" "$text" "$p5" ignore; }
+grep_ignore() { grepc -c -F -a -i -e "$p5" "$text"; }
+pyx_turns 5 ours_exact grep_exact
+pyx_report "find-exact-5B-1GiB" "$best_ours_exact" "grep-F" "$best_grep_exact"
+pyx_turns 5 ours_ignore grep_ignore
+pyx_report "find-ignore-case-5B-1GiB" "$best_ours_ignore" "grep-F-i" "$best_grep_ignore"

@@ -2,7 +2,8 @@
 # The content scan on 1 GiB of text in the page cache with a few planted occurrences: exact
 # against grep -F and against cat (reading alone, the limit), case ignored against grep -i,
 # 16- and 128-byte patterns, and a worst case: a file of "A" bytes scanned for "AAAB".
-# Each time is the best of five runs (two for grep's worst case, which takes seconds).
+# The sides take turns, five times (twice for the worst case, where grep takes seconds), and
+# each keeps its best time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 prog="$PYX_BUILD/benchmarks/search_bench"
@@ -18,29 +19,32 @@ same="$dir/same.bin"
 "$prog" fill "$same" $((1 << 27)) A
 cat "$text" "$same" >/dev/null
 
-best() {
-    local n=$1 b="" t
-    shift
-    for _ in $(seq "$n"); do
-        t=$(pyx_time "$@")
-        b=$(awk -v a="$t" -v b="$b" 'BEGIN { print (b == "" || a < b) ? a : b }')
-    done
-    echo "$b"
-}
-
 # grep stops at the first match when its output is /dev/null, as pyx_time's is: it writes
 # to a file here so that it reads the whole file as it would for a count that is used.
 grepc() { grep "$@" >"$dir/grep.out"; }
 
 export LC_ALL=C
-ours=$(best 5 "$prog" scan "$text" "$p5")
-pyx_report "scan-exact-5B-1GiB" "$ours" "grep-F" "$(best 5 grepc -c -F -a -e "$p5" "$text")"
-pyx_report "scan-exact-5B-1GiB" "$ours" "cat" "$(best 5 cat "$text")"
-pyx_report "scan-ignore-case-5B-1GiB" "$(best 5 "$prog" scan "$text" "$p5" ignore)" "grep-F-i" \
-    "$(best 5 grepc -c -F -a -i -e "$p5" "$text")"
-pyx_report "scan-exact-16B-1GiB" "$(best 5 "$prog" scan "$text" "$p16")" "grep-F" \
-    "$(best 5 grepc -c -F -a -e "$p16" "$text")"
-pyx_report "scan-exact-128B-1GiB" "$(best 5 "$prog" scan "$text" "$p128")" "grep-F" \
-    "$(best 5 grepc -c -F -a -e "$p128" "$text")"
-pyx_report "scan-worst-AAAB-in-A-128MiB" "$(best 5 "$prog" scan "$same" AAAB)" "grep-F" \
-    "$(best 2 grepc -c -F -a -e AAAB "$same")"
+scan() { "$prog" scan "$@"; }
+ours_5() { scan "$text" "$p5"; }
+grep_5() { grepc -c -F -a -e "$p5" "$text"; }
+cat_text() { cat "$text"; }
+ours_5i() { scan "$text" "$p5" ignore; }
+grep_5i() { grepc -c -F -a -i -e "$p5" "$text"; }
+ours_16() { scan "$text" "$p16"; }
+grep_16() { grepc -c -F -a -e "$p16" "$text"; }
+ours_128() { scan "$text" "$p128"; }
+grep_128() { grepc -c -F -a -e "$p128" "$text"; }
+ours_worst() { scan "$same" AAAB; }
+grep_worst() { grepc -c -F -a -e AAAB "$same"; }
+
+pyx_turns 5 ours_5 grep_5 cat_text
+pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "grep-F" "$best_grep_5"
+pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "cat" "$best_cat_text"
+pyx_turns 5 ours_5i grep_5i
+pyx_report "scan-ignore-case-5B-1GiB" "$best_ours_5i" "grep-F-i" "$best_grep_5i"
+pyx_turns 5 ours_16 grep_16
+pyx_report "scan-exact-16B-1GiB" "$best_ours_16" "grep-F" "$best_grep_16"
+pyx_turns 5 ours_128 grep_128
+pyx_report "scan-exact-128B-1GiB" "$best_ours_128" "grep-F" "$best_grep_128"
+pyx_turns 2 ours_worst grep_worst
+pyx_report "scan-worst-AAAB-in-A-128MiB" "$best_ours_worst" "grep-F" "$best_grep_worst"

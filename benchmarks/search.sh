@@ -17,21 +17,6 @@ trap 'rm -rf "$dir"' EXIT
 export LC_ALL=C
 
 text='GNU General Public License'
-min() { awk -v a="$1" -v b="${2:-}" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
-
-# turns NAME... : runs the functions one after the other, three rounds; sets best_NAME.
-turns() {
-    local round f t var
-    for f in "$@"; do unset "best_$f"; done
-    for round in 1 2 3; do
-        for f in "$@"; do
-            t=$(pyx_time "$f")
-            var="best_$f"
-            printf -v "$var" '%s' "$(min "$t" "${!var:-}")"
-        done
-    done
-}
-
 ours_usr() { "$dialog" search /usr "$text" "$dir/pyxwell.ini" exact; }
 ours_usr_i() { "$dialog" search /usr "$text" "$dir/pyxwell.ini"; }
 rg_usr() { rg -uuu -a -F --count-matches "$text" /usr >"$dir/rg.out" 2>/dev/null || true; }
@@ -39,10 +24,10 @@ rg_usr_i() { rg -uuu -a -F -i --count-matches "$text" /usr >"$dir/rg.out" 2>/dev
 grep_usr() { grep -r -c -F -a "$text" /usr >"$dir/grep.out" 2>/dev/null || true; }
 
 rg_usr
-turns ours_usr rg_usr grep_usr
+pyx_turns 3 ours_usr rg_usr grep_usr
 pyx_report "search-usr-text" "$best_ours_usr" "rg -uuu -a -F --count-matches" "$best_rg_usr"
 pyx_report "search-usr-text" "$best_ours_usr" "grep -r -c -F -a" "$best_grep_usr"
-turns ours_usr_i rg_usr_i
+pyx_turns 3 ours_usr_i rg_usr_i
 pyx_report "search-usr-text-ignore-case" "$best_ours_usr_i" "rg -uuu -a -F -i --count-matches" \
     "$best_rg_usr_i"
 
@@ -51,14 +36,14 @@ mkdir "$dir/tree"
 ours_small() { "$dialog" search "$dir/tree" "$text" "$dir/pyxwell.ini" exact; }
 rg_small() { rg -uuu -a -F --count-matches "$text" "$dir/tree" >"$dir/rg.out" || true; }
 rg_small
-turns ours_small rg_small
+pyx_turns 3 ours_small rg_small
 pyx_report "search-small-files" "$best_ours_small" "rg -uuu -a -F --count-matches" "$best_rg_small"
 rm -rf "$dir/tree"
 
 ours_walk() { "$engine" walk / ''; }
 find_walk() { find / -xdev -type f -printf '%s %T@ %p\n' >"$dir/find.out" 2>/dev/null || true; }
 find_walk
-turns ours_walk find_walk
+pyx_turns 3 ours_walk find_walk
 pyx_report "walk-root" "$best_ours_walk" "find -xdev -type f -printf" "$best_find_walk"
 
 "$dialog" names 1000000 "$dir/names"

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # The directory walk over /usr with the name pattern *.h against find -name '*.h', both with
-# the directories in the cache. Each time is the best of five runs.
+# the directories in the cache. The sides take turns, five times, and each keeps its best
+# time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 prog="$PYX_BUILD/benchmarks/search_bench"
 
-best() {
-    local b="" t
-    for _ in 1 2 3 4 5; do
-        t=$(pyx_time "$@")
-        b=$(awk -v a="$t" -v b="$b" 'BEGIN { print (b == "" || a < b) ? a : b }')
-    done
-    echo "$b"
-}
-
 find /usr -name '*.h' >/dev/null 2>&1 || true
-pyx_report "walk-usr-*.h" "$(best "$prog" walk /usr '*.h')" "find" "$(best find /usr -name '*.h')"
+ours_walk() { "$prog" walk /usr '*.h'; }
+find_walk() { find /usr -name '*.h'; }
+pyx_turns 5 ours_walk find_walk
+pyx_report "walk-usr-*.h" "$best_ours_walk" "find" "$best_find_walk"
