@@ -4,6 +4,7 @@
 #include "platform/CPosixFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -69,6 +70,10 @@ void RemoveStaleTemporaries(const std::string& dir) {
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || now - st.st_mtim.tv_sec < STALE_AFTER_SECONDS)
             continue;
+        // Ours are owned by us and have no other name; a file of the same pattern that is
+        // someone else's stays.
+        if (st.st_uid != ::geteuid() || st.st_nlink != 1)
+            continue;
         const int fd =
             ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
@@ -103,10 +108,30 @@ std::string ResolveLinks(const std::string& path) {
     return current;
 }
 
+// The process's file-creation mask, read once. Reading it with umask() means setting it for a
+// moment, which would give a file that another thread creates in that moment the wrong rights;
+// the kernel shows it in /proc, and only without /proc is it read that way, once.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned int value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status) != nullptr)
+                found = std::sscanf(line, "Umask: %o", &value) == 1;
+            std::fclose(status);
+            if (found)
+                return static_cast<mode_t>(value);
+        }
+        const mode_t current = ::umask(0);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
 mode_t CreationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~ProcessUmask();
 }
 
 } // namespace

@@ -387,6 +387,10 @@ void CProfileStore::Lock() {
             m_lockFd = fd;
             return;
         }
+        // Only another holder is worth waiting for. Where the folder cannot be locked at all
+        // (some network file systems), waiting would only freeze every write.
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
         const timespec pause{0, LOCK_RETRY_NS};
         ::nanosleep(&pause, nullptr);
     }

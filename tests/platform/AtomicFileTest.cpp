@@ -45,6 +45,22 @@ TEST(AtomicFileTest, CommitReplacesAndKeepsTheMode) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"target"});
 }
 
+// A new file gets the rights any program's new file gets: 0666 less the creation mask.
+TEST(AtomicFileTest, NewFileTakesTheCreationMask) {
+    TempDir dir;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::string target = dir.File("new");
+    {
+        CAtomicFile out(target);
+        out.Write("new", 3);
+        out.Commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
 TEST(AtomicFileTest, WithoutCommitNothingChanges) {
     TempDir dir;
     const std::string target = dir.Write("target", "old");
@@ -104,6 +120,8 @@ TEST(AtomicFileTest, StaleTemporariesOfOursAreRemoved) {
     make(".pyxwell-Ab12C.tmp", true);
     make("pyxwell-Ab12Cd.tmp", true);
     make(".other-Ab12Cd.tmp", true);
+    // A file of the pattern with another name is someone's own: it stays, and so does its link.
+    ASSERT_EQ(::link(make(".pyxwell-Link12.tmp", true).c_str(), dir.File("kept").c_str()), 0);
     const int holder = ::open(make(".pyxwell-heldXX.tmp", true).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     {
@@ -113,7 +131,8 @@ TEST(AtomicFileTest, StaleTemporariesOfOursAreRemoved) {
     }
     ::close(holder);
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{".other-Ab12Cd.tmp", ".pyxwell-Ab12C.tmp",
-                                                      ".pyxwell-fresh1.tmp", ".pyxwell-heldXX.tmp",
+                                                      ".pyxwell-Link12.tmp", ".pyxwell-fresh1.tmp",
+                                                      ".pyxwell-heldXX.tmp", "kept",
                                                       "pyxwell-Ab12Cd.tmp", "target"}));
 }
 
