@@ -569,6 +569,29 @@ TEST_F(MainFrameTest, CtrlGTypesAPositionAndReturnsToTheView) {
 
 // "In Datei suchen": the hits become the marks or join them, the view goes to the first at or
 // after the page start, and the status bar tells how it went.
+// The search reads the file on show, even when another file has taken its name since.
+TEST_F(MainFrameTest, FindInTheOpenFileReadsTheHeldFileWhenItsNameWasTaken) {
+    ShowActive();
+    std::vector<unsigned char> held(1000, '.');
+    std::vector<unsigned char> other(1000, '.');
+    held[100] = 'M';
+    held[101] = 'Z';
+    other[200] = 'M';
+    other[201] = 'Z';
+    const std::string path = m_dir.Write("held.bin", held);
+    ASSERT_TRUE(Frame().OpenDocumentFile(path));
+    ASSERT_EQ(::rename(m_dir.Write("other.bin", other).c_str(), path.c_str()), 0);
+    QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
+    CDlgFindInFile* dlg = Frame().FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->TextField()->setText(QStringLiteral("MZ"));
+    QTest::keyClick(dlg->TextField(), Qt::Key_Return);
+    for (int i = 0; i < 500 && dlg->IsBusy(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(dlg->IsBusy());
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{100});
+}
+
 TEST_F(MainFrameTest, FindInTheOpenFileMarksTheHitsAndGoesToTheFirst) {
     ShowActive();
     std::vector<unsigned char> bytes(20000, '.');
