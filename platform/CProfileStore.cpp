@@ -106,6 +106,8 @@ bool CProfileStore::TakeStamp(const std::string& path, Stamp& stamp, bool& bRegu
     stamp.size = static_cast<int64_t>(st.st_size);
     stamp.mtimeSec = static_cast<int64_t>(st.st_mtim.tv_sec);
     stamp.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.ctimeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    stamp.ctimeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
     bRegular = S_ISREG(st.st_mode);
     return true;
 }
@@ -120,7 +122,9 @@ void CProfileStore::Refresh() {
     Stamp now;
     bool bRegular = false;
     TakeStamp(m_path, now, bRegular);
-    if (!m_bLoaded || !(now == m_stamp)) {
+    // A file that could not be read is tried again: the cause may be gone without a trace in
+    // its stamp.
+    if (!m_bLoaded || m_bUnreadable || !(now == m_stamp)) {
         Load();
         for (const Pending& pending : m_pending)
             Apply(pending);

@@ -67,6 +67,9 @@ private:
         int64_t size = 0;
         int64_t mtimeSec = 0;
         int64_t mtimeNsec = 0;
+        // Any change of contents or rights changes it, also where the times are set back.
+        int64_t ctimeSec = 0;
+        int64_t ctimeNsec = 0;
         bool operator==(const Stamp&) const = default;
     };
 

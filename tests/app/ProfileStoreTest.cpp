@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -218,6 +220,17 @@ TEST(ProfileStore, ChangesByAnotherWriterAreSeen) {
     ASSERT_TRUE(first.WriteInt("Param", "AdrHex", 0));
     EXPECT_EQ(first.GetInt("Param", "Flach", 0), 1);
     EXPECT_EQ(ReadText(dir.File("p.ini")), "[Param]\nAdrHex=0\nFlach=1\n");
+
+    // An edit in place that keeps the size and the time is seen too.
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.File("p.ini").c_str(), &before), 0);
+    std::FILE* edit = std::fopen(dir.File("p.ini").c_str(), "r+b");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(std::fputs("[Param]\nAdrHex=1", edit), 1);
+    std::fclose(edit);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("p.ini").c_str(), times, 0), 0);
+    EXPECT_EQ(first.GetInt("Param", "AdrHex", 0), 1);
 }
 
 TEST(ProfileStore, WritersAtOnceKeepEachOthersKeys) {
