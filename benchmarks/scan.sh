@@ -22,6 +22,7 @@ cat "$text" "$same" >/dev/null
 # grep stops at the first match when its output is /dev/null, as pyx_time's is: it writes
 # to a file here so that it reads the whole file as it would for a count that is used.
 grepc() { grep "$@" >"$dir/grep.out"; }
+rgc() { rg -a --count-matches "$@" >"$dir/rg.out"; }
 
 export LC_ALL=C
 scan() { "$prog" scan "$@"; }
@@ -37,11 +38,16 @@ grep_128() { grepc -c -F -a -e "$p128" "$text"; }
 ours_worst() { scan "$same" AAAB; }
 grep_worst() { grepc -c -F -a -e AAAB "$same"; }
 
-pyx_turns 5 ours_5 grep_5 cat_text
+rg_5() { rgc -F -e "$p5" "$text"; }
+rg_5i() { rgc -F -i -e "$p5" "$text"; }
+
+pyx_turns 5 ours_5 grep_5 rg_5 cat_text
 pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "grep-F" "$best_grep_5"
+pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "rg-F" "$best_rg_5"
 pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "cat" "$best_cat_text"
-pyx_turns 5 ours_5i grep_5i
+pyx_turns 5 ours_5i grep_5i rg_5i
 pyx_report "scan-ignore-case-5B-1GiB" "$best_ours_5i" "grep-F-i" "$best_grep_5i"
+pyx_report "scan-ignore-case-5B-1GiB" "$best_ours_5i" "rg-F-i" "$best_rg_5i"
 pyx_turns 5 ours_16 grep_16
 pyx_report "scan-exact-16B-1GiB" "$best_ours_16" "grep-F" "$best_grep_16"
 pyx_turns 5 ours_128 grep_128

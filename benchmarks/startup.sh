@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up: from the process start to the first painted page of a 1 GiB sparse file, against a
 # bare Qt window with one label that quits after its first paint. Both run offscreen; the
-# program quits after its first paint because PYXWELL_QUIT_AFTER_PAINT is set. Each side is
-# run seven times and its median is reported.
+# program quits after its first paint because PYXWELL_QUIT_AFTER_PAINT is set. The sides take
+# turns, seven times, after one run each to warm the caches; each keeps its best time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 dir=$(mktemp -d /tmp/pyxbench-startup.XXXXXX)
@@ -10,13 +10,10 @@ trap 'rm -rf "$dir"' EXIT
 truncate -s 1G "$dir/data.bin"
 export QT_QPA_PLATFORM=offscreen U3_APP_DATA_PATH="$dir" PYXWELL_QUIT_AFTER_PAINT=1
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-runs() {
-    local i
-    "$@" >/dev/null 2>&1 # warm the caches once
-    for i in 1 2 3 4 5 6 7; do pyx_time "$@" 2>/dev/null; echo; done | median
-}
-
-ours=$(runs "$PYX_BUILD/pyxwell" "$dir/data.bin")
-bare=$(runs "$PYX_BUILD/benchmarks/bench_bare_label")
-pyx_report "startup-1GiB-first-page" "$ours" "bare-qt-label" "$bare"
+warm() { "$@" >/dev/null 2>&1; }
+ours() { "$PYX_BUILD/pyxwell" "$dir/data.bin" 2>/dev/null; }
+bare() { "$PYX_BUILD/benchmarks/bench_bare_label" 2>/dev/null; }
+warm ours
+warm bare
+pyx_turns 7 ours bare
+pyx_report "startup-1GiB-first-page" "$best_ours" "bare-qt-label" "$best_bare"
