@@ -9,16 +9,6 @@ namespace {
 
 constexpr size_t HEX_FIELDS = 12;
 
-int DigitOf(char32_t c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    return -1;
-}
-
 } // namespace
 
 // The first part (up to a NUL byte) is typed into a hex cell, key by key (bytes below 16 select
@@ -46,7 +36,7 @@ int FuzzHexFields(const uint8_t* data, size_t size) {
                 cell.MoveCaretTo(c - 13, extend);
             continue;
         }
-        const bool digit = DigitOf(c) >= 0;
+        const bool digit = HexDigit(c) >= 0;
         FuzzCheck(cell.OnChar(c, doc) == (digit || c == ' '), "wrong keys taken");
         FuzzCheck(cell.GetWindowText().size() == 2, "a hex cell without two digits");
         const int value = HexToByte(cell.GetWindowText());
@@ -62,8 +52,8 @@ int FuzzHexFields(const uint8_t* data, size_t size) {
         if (field.empty())
             continue;
         FuzzCheck(b < bytes.size(), "a field without its byte");
-        const int high = field.size() == 2 ? DigitOf(field[0]) : 0;
-        const int low = DigitOf(field.back());
+        const int high = field.size() == 2 ? HexDigit(field[0]) : 0;
+        const int low = HexDigit(field.back());
         if (high >= 0 && low >= 0)
             FuzzCheck(bytes[b] == high * 16 + low, "wrong byte of a field");
         ++b;

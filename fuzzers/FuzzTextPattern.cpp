@@ -7,6 +7,8 @@
 
 namespace {
 
+// Written out here on purpose: the finder folds with the shared helper, and an oracle that used
+// it too could not catch a fault in it.
 unsigned char FoldAscii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }

@@ -10,7 +10,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,15 @@ std::string RandomTempName() {
 }
 
 void RemoveStaleTemporaries(const std::string& dir) {
+    // Leftovers appear only when a writer died between linking in and renaming; looking once
+    // per folder and run is enough, and spares a listing of a large folder at every write.
+    static std::mutex lock;
+    static std::set<std::string> looked;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!looked.insert(dir).second)
+            return;
+    }
     const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;

@@ -212,14 +212,11 @@ QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
 }
 
 bool CPyxwellView::event(QEvent* e) {
-    if (e->type() == QEvent::ShortcutOverride) {
-        // Plain typing belongs to the fields; the main window's keys go to its commands.
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (CViewKeys::IsFieldKey(ViewKeyPress(key))) {
-            key->accept();
-            return true;
-        }
-        return QWidget::event(e);
+    // Plain typing belongs to the fields; the main window's keys go to its commands.
+    if (e->type() == QEvent::ShortcutOverride &&
+        CViewKeys::IsFieldKey(ViewKeyPress(static_cast<QKeyEvent*>(e)))) {
+        e->accept();
+        return true;
     }
     return QWidget::event(e);
 }

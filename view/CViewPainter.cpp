@@ -52,8 +52,16 @@ QRect CViewPainter::FieldRect(CFieldRef ref) const {
     return ToQRect(m_panes.Layout().FieldRect(ref));
 }
 
+int CViewPainter::Border() const {
+    return m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN;
+}
+
+int CViewPainter::TextInset() const {
+    return Border() + TEXT_MARGIN;
+}
+
 int CViewPainter::TextLeft(const QRect& rect) const {
-    return rect.left() + (m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN) + TEXT_MARGIN;
+    return rect.left() + TextInset();
 }
 
 int CViewPainter::TextTop(const QRect& rect) const {
@@ -70,8 +78,7 @@ int CViewPainter::ScrollOffset(CFieldRef ref) const {
     if (field == nullptr || ref != m_panes.GetFocus())
         return 0;
     const QRect rect = FieldRect(ref);
-    const int border = m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN;
-    const int room = rect.width() - 2 * (border + TEXT_MARGIN);
+    const int room = rect.width() - 2 * TextInset();
     return std::max(0, AdvanceTo(*field, field->GetCaret()) - room + 1);
 }
 
@@ -221,7 +228,7 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
     }
 
     const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
-    const int textDx = (m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN) + TEXT_MARGIN;
+    const int textDx = TextInset();
     const qreal ascRoom = layout.GetAscWidth() - 2 * textDx;
     QList<quint32> glyphs;
     QList<QPointF> positions;
@@ -267,7 +274,7 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
     if (field == nullptr)
         return;
     const QRect rect = FieldRect(ref);
-    const int border = m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN;
+    const int border = Border();
     const QRect inner = rect.adjusted(border, border, -border, -border);
     const int x0 = TextLeft(rect) - ScrollOffset(ref);
     const int top = TextTop(rect);

@@ -41,6 +41,9 @@ public:
     [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
 
 private:
+    // The field's border, and the border with the margin before the text.
+    [[nodiscard]] int Border() const;
+    [[nodiscard]] int TextInset() const;
     [[nodiscard]] int TextLeft(const QRect& rect) const;
     [[nodiscard]] int TextTop(const QRect& rect) const;
     // How far the focused field's text is shifted left so that its caret stays visible.
