@@ -1,7 +1,6 @@
 #include "search/CContentPass.h"
 
 #include "search/CPositionCounter.h"
-#include "search/CSuchen.h"
 #include "search/CSearchState.h"
 
 #include <algorithm>
@@ -30,6 +29,8 @@ void CContentPass::Start(const ContentPattern& pattern) {
     if (Started())
         return;
     m_pattern = pattern;
+    if (m_bOwnScan)
+        m_scanner.emplace(pattern);
     m_nRunning = m_nWorkers;
     m_workers.reserve(m_nWorkers);
     for (unsigned i = 0; i < m_nWorkers; ++i)
@@ -176,12 +177,12 @@ bool CContentPass::ScanFile(SearchHit& file, Directory& dir, int64_t& count,
                 dir.path = file.directory;
                 dir.fd = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             }
-            ok = dir.fd >= 0 && CSuchen::ScanContentAt(dir.fd, file.name.c_str(), path, m_pattern,
-                                                       m_nStop, counter, error);
+            ok = dir.fd >= 0 &&
+                 m_scanner->Scan(dir.fd, file.name.c_str(), path, m_nStop, counter, error);
             // The directory may have been replaced since it was opened: the path decides. The
             // file did not open, so nothing was counted.
             if (!ok && (dir.fd < 0 || (error && error->Cause() == FileCause::fileNotFound)))
-                ok = CSuchen::ScanContent(path, m_pattern, m_nStop, counter, error);
+                ok = m_scanner->Scan(AT_FDCWD, path.c_str(), path, m_nStop, counter, error);
         } else {
             ok = m_fnScan(path, m_pattern, m_nStop, counter, error);
         }

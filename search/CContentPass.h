@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CFileError.h"
+#include "search/CContentScanner.h"
 #include "search/CScannedFiles.h"
 #include "search/ContentPattern.h"
 #include "search/IPositionSink.h"
@@ -53,7 +54,7 @@ public:
     static constexpr size_t FEED_BATCH = 64;
     [[nodiscard]] static unsigned DefaultWorkers();
 
-    // Without a scan function the pass uses CSuchen's scan, opening each file relative to its
+    // Without a scan function the pass uses a CContentScanner, opening each file relative to its
     // directory.
     explicit CContentPass(ScanFn fnScan = {});
     ~CContentPass();
@@ -105,6 +106,7 @@ private:
     bool m_bOwnScan;
     unsigned m_nWorkers;
     ContentPattern m_pattern;
+    std::optional<CContentScanner> m_scanner;
     std::atomic<int> m_nStop;
     std::vector<std::thread> m_workers;
 

@@ -1,5 +1,6 @@
 #include "search/CSuchen.h"
 
+#include "search/CContentScanner.h"
 #include "text/AsciiCase.h"
 
 #include <cerrno>
@@ -252,6 +253,12 @@ bool CSuchen::MatchName(std::string_view name, std::string_view pattern) {
     const auto [patternBase, patternExt] = SplitAtLastDot(pattern);
     const auto [nameBase, nameExt] = SplitAtLastDot(name);
     return MatchPart(nameBase, patternBase) && MatchPart(nameExt, patternExt);
+}
+
+bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern,
+                          const std::atomic<int>& state, IPositionSink& sink,
+                          std::optional<CFileError>& error) {
+    return CContentScanner(pattern).Scan(AT_FDCWD, path.c_str(), path, state, sink, error);
 }
 
 void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pOwner) {

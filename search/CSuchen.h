@@ -65,16 +65,10 @@ public:
                                         std::optional<std::string_view> pattern);
 
     // Reports every occurrence of `pattern` in the file to `sink`. False on a file error, with
-    // the cause and `path` in `error`.
+    // the cause and `path` in `error`. Many files with one pattern: CContentScanner.
     static bool ScanContent(const std::string& path, const ContentPattern& pattern,
                             const std::atomic<int>& state, IPositionSink& sink,
                             std::optional<CFileError>& error);
-    // The same for the file `name` inside the directory open as `dirFd` (or AT_FDCWD); `path`
-    // names the file in errors. Spares the kernel the lookup of the whole path when many files
-    // of one directory are scanned.
-    static bool ScanContentAt(int dirFd, const char* name, const std::string& path,
-                              const ContentPattern& pattern, const std::atomic<int>& state,
-                              IPositionSink& sink, std::optional<CFileError>& error);
 
     // The name patterns in the order added; empty means every file.
     std::vector<std::string> m_patterns;

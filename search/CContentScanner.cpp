@@ -1,6 +1,6 @@
-#include "search/CSuchen.h"
+#include "search/CContentScanner.h"
 
-#include "search/CByteFinder.h"
+#include "search/CSuchen.h"
 #include "search/CSearchState.h"
 
 #include <algorithm>
@@ -101,17 +101,18 @@ private:
 // segment k below is the set of start positions that block k adds, the stop state is read
 // before each segment, and a segment is examined only when all the bytes of its block could
 // be read.
-bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern,
-                          const std::atomic<int>& state, IPositionSink& sink,
-                          std::optional<CFileError>& error) {
-    return ScanContentAt(AT_FDCWD, path.c_str(), path, pattern, state, sink, error);
-}
+CContentScanner::CContentScanner(const ContentPattern& pattern)
+    : m_nLength(std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX)),
+      m_bAllZero(std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
+                             [](unsigned char b) { return b == 0; })),
+      m_finder(pattern.bytes.data(), static_cast<size_t>(std::max<int64_t>(m_nLength, 1)),
+               pattern.exact) {}
 
-bool CSuchen::ScanContentAt(int dirFd, const char* name, const std::string& path,
-                            const ContentPattern& pattern, const std::atomic<int>& state,
-                            IPositionSink& sink, std::optional<CFileError>& error) {
+bool CContentScanner::Scan(int dirFd, const char* name, const std::string& path,
+                           const std::atomic<int>& state, IPositionSink& sink,
+                           std::optional<CFileError>& error) const {
     error.reset();
-    const int64_t length = std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX);
+    const int64_t length = m_nLength;
     if (length == 0)
         return true;
 
@@ -138,10 +139,8 @@ bool CSuchen::ScanContentAt(int dirFd, const char* name, const std::string& path
     const int64_t fileLength = st.st_size;
     const bool bSparse = bRegular && st.st_blocks * 512 < fileLength;
     HoleMap holes(fd, fileLength);
-    const bool bAllZero = std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + length,
-                                      [](unsigned char b) { return b == 0; });
-
-    const CByteFinder finder(pattern.bytes.data(), static_cast<size_t>(length), pattern.exact);
+    const bool bAllZero = m_bAllZero;
+    const CByteFinder& finder = m_finder;
     const bool bPositions = sink.NeedsPositions();
     std::array<int64_t, POSITION_BATCH> batch{};
 
