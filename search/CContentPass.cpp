@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <unistd.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 unsigned CContentPass::DefaultWorkers() {
     return std::clamp(std::thread::hardware_concurrency(), 1U, MAX_WORKERS);
@@ -38,47 +39,56 @@ void CContentPass::Start(const ContentPattern& pattern) {
 }
 
 void CContentPass::Add(const SearchHit& hit) {
-    {
-        const std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_bInputEnded)
-            return;
-        SearchHit& file = m_files.emplace_back().hit;
-        file.name = hit.name;
-        file.directory = hit.directory;
-        file.size = hit.size;
-        file.modified = hit.modified;
-        file.modifiedValid = hit.modifiedValid;
-        if (++m_nUnsignalled < FEED_BATCH)
-            return;
-        m_nUnsignalled = 0;
+    if (m_bInputEnded)
+        return;
+    if (m_nDirs == 0 || hit.directory != m_strLastDir) {
+        m_strLastDir = hit.directory;
+        m_addingDirs.push_back(hit.directory);
+        ++m_nDirs;
     }
-    m_queueCv.notify_all();
+    QueuedFile& file = m_adding.emplace_back();
+    file.name = hit.name;
+    file.dir = m_nDirs - 1;
+    ++m_nAdded;
+    if (m_adding.size() >= FEED_BATCH)
+        HandOver();
+}
+
+void CContentPass::HandOver() {
+    if (m_adding.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (std::string& dir : m_addingDirs)
+            m_dirs.push_back(std::move(dir));
+        for (QueuedFile& file : m_adding)
+            m_files.push_back(std::move(file));
+    }
+    m_addingDirs.clear();
+    m_adding.clear();
+    m_cv.notify_all();
 }
 
 void CContentPass::Flush() {
-    {
-        const std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_nUnsignalled == 0)
-            return;
-        m_nUnsignalled = 0;
-    }
-    m_queueCv.notify_all();
+    HandOver();
 }
 
 void CContentPass::EndInput() {
+    HandOver();
+    m_bInputEnded = true;
     {
-        const std::lock_guard<std::mutex> lock(m_queueLock);
-        m_bInputEnded = true;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_bQueueEnded = true;
     }
-    m_queueCv.notify_all();
+    m_cv.notify_all();
 }
 
 void CContentPass::Stop() {
     {
-        const std::lock_guard<std::mutex> lock(m_queueLock);
+        const std::lock_guard<std::mutex> lock(m_lock);
         m_nStop.store(SEARCH_STOPPING, std::memory_order_release);
     }
-    m_queueCv.notify_all();
+    m_cv.notify_all();
 }
 
 void CContentPass::Wait() {
@@ -88,7 +98,7 @@ void CContentPass::Wait() {
 }
 
 bool CContentPass::Finished() const {
-    const std::lock_guard<std::mutex> lock(m_queueLock);
+    const std::lock_guard<std::mutex> lock(m_lock);
     return !m_workers.empty() && m_nRunning == 0;
 }
 
@@ -97,102 +107,134 @@ bool CContentPass::Stopped() const {
 }
 
 size_t CContentPass::Added() const {
-    const std::lock_guard<std::mutex> lock(m_queueLock);
-    return m_nBase + m_files.size();
+    return m_nAdded;
 }
 
 std::vector<CContentPass::Result> CContentPass::TakeResults() {
     std::vector<Result> results;
-    const std::lock_guard<std::mutex> lock(m_resultLock);
-    results.swap(m_results);
+    TakeResults(results);
     return results;
 }
 
+void CContentPass::TakeResults(std::vector<Result>& results) {
+    results.clear();
+    const std::lock_guard<std::mutex> lock(m_lock);
+    results.swap(m_results);
+}
+
 std::string CContentPass::CurrentName() const {
-    const std::lock_guard<std::mutex> lock(m_resultLock);
+    const std::lock_guard<std::mutex> lock(m_lock);
     return m_strCurrent;
 }
 
+void CContentPass::DropDone() {
+    while (!m_files.empty() && m_files.front().done) {
+        m_files.pop_front();
+        ++m_nBase;
+    }
+    // Files of the last directory may still come.
+    while (m_dirs.size() > 1 && (m_files.empty() || m_nDirBase < m_files.front().dir)) {
+        m_dirs.pop_front();
+        ++m_nDirBase;
+    }
+}
+
 void CContentPass::WorkerProc() {
-    Directory dir;
+    DirectoryFd dirFd;
+    // One lock per file: the result of the last file goes in as the next file is taken.
+    std::optional<Result> finished;
     for (;;) {
-        SearchHit* file = nullptr;
-        size_t index = 0;
+        QueuedFile* file = nullptr;
+        const std::string* directory = nullptr;
+        Result result;
         {
-            std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueCv.wait(lock, [this] {
-                return m_nNext < m_nBase + m_files.size() || m_bInputEnded || Stopped();
+            std::unique_lock<std::mutex> lock(m_lock);
+            if (finished) {
+                m_files[finished->index - m_nBase].done = true;
+                m_results.push_back(std::move(*finished));
+                finished.reset();
+                m_nDone.fetch_add(1, std::memory_order_release);
+                DropDone();
+            }
+            m_cv.wait(lock, [this] {
+                return m_nNext < m_nBase + m_files.size() || m_bQueueEnded || Stopped();
             });
             if (Stopped() || m_nNext == m_nBase + m_files.size()) {
                 --m_nRunning;
                 break;
             }
-            index = m_nNext++;
-            file = &m_files[index - m_nBase].hit;
+            result.index = m_nNext++;
+            file = &m_files[result.index - m_nBase];
+            directory = &m_dirs[file->dir - m_nDirBase];
+            m_strCurrent.assign(file->name);
         }
-        {
-            const std::lock_guard<std::mutex> lock(m_resultLock);
-            m_strCurrent = file->name;
-        }
-        Result result;
-        result.index = index;
-        if (!ScanFile(*file, dir, result.count, result.error) && !result.error)
-            result.error.emplace(FileCause::genericException, file->directory + file->name);
-        std::string().swap(file->name);
-        std::string().swap(file->directory);
-        {
-            const std::lock_guard<std::mutex> lock(m_resultLock);
-            m_results.push_back(std::move(result));
-        }
-        {
-            const std::lock_guard<std::mutex> lock(m_queueLock);
-            m_files[index - m_nBase].done = true;
-            while (!m_files.empty() && m_files.front().done) {
-                m_files.pop_front();
-                ++m_nBase;
-            }
-        }
-        m_nDone.fetch_add(1, std::memory_order_release);
+        ScanFile(*file, *directory, dirFd, result);
+        finished.emplace(std::move(result));
     }
-    if (dir.fd >= 0)
-        ::close(dir.fd);
+    if (dirFd.fd >= 0)
+        ::close(dirFd.fd);
 }
 
-bool CContentPass::ScanFile(SearchHit& file, Directory& dir, int64_t& count,
-                            std::optional<CFileError>& error) {
-    {
-        const std::lock_guard<std::mutex> lock(m_scannedLock);
-        if (m_scanned.Find(file, count))
-            return true;
-    }
-    const std::string path = file.directory + file.name;
+bool CContentPass::FindScanned(const struct stat& st, std::optional<CScannedFiles::Key>& key,
+                               int64_t& count) {
+    if (!S_ISREG(st.st_mode) || st.st_size < CScannedFiles::MIN_SHARED_SIZE)
+        return false;
+    key = CScannedFiles::KeyOf(st);
+    const std::lock_guard<std::mutex> lock(m_scannedLock);
+    return m_scanned.Find(*key, count);
+}
+
+void CContentPass::ScanFile(const QueuedFile& file, const std::string& directory,
+                            DirectoryFd& dirFd, Result& result) {
     CPositionCounter counter;
+    std::optional<CScannedFiles::Key> key;
+    bool known = false;
     bool ok = false;
     try {
         if (m_bOwnScan) {
+            const auto opened = [&](const struct stat& st) {
+                if (S_ISREG(st.st_mode)) {
+                    result.size = st.st_size;
+                    result.modified = st.st_mtim.tv_sec;
+                }
+                known = FindScanned(st, key, result.count);
+                return !known;
+            };
             // Files come in the walk's order, so mostly from the directory of the one before.
-            if (dir.path != file.directory) {
-                if (dir.fd >= 0)
-                    ::close(dir.fd);
-                dir.path = file.directory;
-                dir.fd = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd.dir != file.dir) {
+                if (dirFd.fd >= 0)
+                    ::close(dirFd.fd);
+                dirFd.dir = file.dir;
+                dirFd.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             }
-            ok = dir.fd >= 0 &&
-                 m_scanner->Scan(dir.fd, file.name.c_str(), path, m_nStop, counter, error);
+            if (dirFd.fd >= 0) {
+                ok = m_scanner->Scan(dirFd.fd, directory, file.name.c_str(), m_nStop, counter,
+                                     result.error, opened);
+            }
             // The directory may have been replaced since it was opened: the path decides. The
             // file did not open, so nothing was counted.
-            if (!ok && (dir.fd < 0 || (error && error->Cause() == FileCause::fileNotFound)))
-                ok = m_scanner->Scan(AT_FDCWD, path.c_str(), path, m_nStop, counter, error);
+            if (!ok && (dirFd.fd < 0 ||
+                        (result.error && result.error->Cause() == FileCause::fileNotFound))) {
+                const std::string path = directory + file.name;
+                ok = m_scanner->Scan(AT_FDCWD, {}, path.c_str(), m_nStop, counter, result.error,
+                                     opened);
+            }
         } else {
-            ok = m_fnScan(path, m_pattern, m_nStop, counter, error);
+            const std::string path = directory + file.name;
+            struct stat st {};
+            known = ::stat(path.c_str(), &st) == 0 && FindScanned(st, key, result.count);
+            ok = known || m_fnScan(path, m_pattern, m_nStop, counter, result.error);
         }
     } catch (const std::bad_alloc&) {
-        error.emplace(FileCause::genericException, path);
+        result.error.emplace(FileCause::genericException, directory + file.name);
     }
-    count = counter.Count();
-    if (ok && !Stopped()) {
+    if (!ok && !result.error)
+        result.error.emplace(FileCause::genericException, directory + file.name);
+    if (known)
+        return;
+    result.count = counter.Count();
+    if (ok && key && !Stopped()) {
         const std::lock_guard<std::mutex> lock(m_scannedLock);
-        m_scanned.Remember(file, count);
+        m_scanned.Remember(*key, result.count);
     }
-    return ok;
 }

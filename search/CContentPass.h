@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -47,6 +48,11 @@ public:
         int64_t count = 0;
         // Set when the file could not be opened or read.
         std::optional<CFileError> error;
+        // The size and last write (seconds since the epoch) of the file as it was opened; size
+        // -1 when that is not known (the file could not be opened, or a scan function was
+        // given).
+        int64_t size = -1;
+        time_t modified = 0;
     };
 
     // The workers used when nothing else is set: one per core, at most MAX_WORKERS.
@@ -66,11 +72,12 @@ public:
 
     // Starts the workers; they wait for files.
     void Start(const ContentPattern& pattern);
-    // Queues the hit's file (its directory, name, size and time are copied). Waiting workers
-    // are woken for every FEED_BATCH files, by Flush, and by EndInput: one wake-up per file
-    // would cost a switch of threads per file while the workers wait for a walk.
+    // Queues the hit's file (its directory and name are copied). The files reach
+    // the workers FEED_BATCH at a time, and at Flush and EndInput: one handover per file would
+    // cost a lock and a switch of threads per file while the workers wait for a walk. Add,
+    // Flush and EndInput belong to one thread.
     void Add(const SearchHit& hit);
-    // Wakes the workers for the files queued so far.
+    // Hands the files added so far to the workers.
     void Flush();
     // No more files come: the workers end when the queue is empty.
     void EndInput();
@@ -88,19 +95,37 @@ public:
     [[nodiscard]] size_t Done() const { return m_nDone.load(std::memory_order_acquire); }
     // The results finished since the last call, in the order they were finished.
     [[nodiscard]] std::vector<Result> TakeResults();
+    // The same into `results` (emptied first), whose room is then reused.
+    void TakeResults(std::vector<Result>& results);
     // The name (without directory) of the file a worker began last; empty before the first.
     [[nodiscard]] std::string CurrentName() const;
 
 private:
+    // A file waiting or being counted. Its directory is known by number: files come in the
+    // walk's order, so a directory is mostly shared by many files that follow each other.
+    struct QueuedFile {
+        std::string name;
+        size_t dir = 0; // number of the directory, counted from 0 in the order of Add
+        bool done = false;
+    };
     // A worker's descriptor of the directory of the file it scanned last.
-    struct Directory {
-        std::string path;
+    struct DirectoryFd {
+        size_t dir = SIZE_MAX;
         int fd = -1;
     };
 
     void WorkerProc();
-    bool ScanFile(SearchHit& file, Directory& dir, int64_t& count,
-                  std::optional<CFileError>& error);
+    // Counts one file; fills the result's count, error and stamp.
+    void ScanFile(const QueuedFile& file, const std::string& directory, DirectoryFd& dirFd,
+                  Result& result);
+    // Whether the file of that status was counted under another name; the count then goes
+    // to `count`, else `key` is set for Remember when the file is big enough to be looked for.
+    bool FindScanned(const struct stat& st, std::optional<CScannedFiles::Key>& key, int64_t& count);
+    // Lets the counted files at the front of the queue go, with the directories no file in
+    // the queue needs; m_lock held.
+    void DropDone();
+    // Moves the files added since the last handover into the queue.
+    void HandOver();
 
     ScanFn m_fnScan;
     bool m_bOwnScan;
@@ -110,28 +135,32 @@ private:
     std::atomic<int> m_nStop;
     std::vector<std::thread> m_workers;
 
-    // The queue: the files from index m_nBase on, the next one to take at m_nNext. Counted
-    // files leave its front, so it holds the files waiting and those being counted (and the
-    // counted ones behind a file still being counted, without their names). Elements keep their
+    // The adding thread's files and directories not yet handed over.
+    std::vector<QueuedFile> m_adding;
+    std::vector<std::string> m_addingDirs;
+    std::string m_strLastDir;
+    size_t m_nDirs = 0;
+    size_t m_nAdded = 0;
+    bool m_bInputEnded = false;
+
+    // Everything below under m_lock. The queue holds the files from index m_nBase on, the
+    // next one to take at m_nNext: counted files leave its front, so it holds the files
+    // waiting and those being counted (and the counted ones behind a file still being
+    // counted). m_dirs holds the directories from number m_nDirBase on. Elements keep their
     // addresses while others are appended or leave the front.
-    struct QueuedFile {
-        SearchHit hit;
-        bool done = false;
-    };
-    mutable std::mutex m_queueLock;
-    std::condition_variable m_queueCv;
+    mutable std::mutex m_lock;
+    std::condition_variable m_cv;
     std::deque<QueuedFile> m_files;
+    std::deque<std::string> m_dirs;
     size_t m_nBase = 0;
     size_t m_nNext = 0;
-    size_t m_nUnsignalled = 0;
-    bool m_bInputEnded = false;
+    size_t m_nDirBase = 0;
+    bool m_bQueueEnded = false;
     unsigned m_nRunning = 0;
-
-    std::mutex m_scannedLock;
-    CScannedFiles m_scanned;
-
-    mutable std::mutex m_resultLock;
     std::vector<Result> m_results;
     std::string m_strCurrent;
     std::atomic<size_t> m_nDone{0};
+
+    std::mutex m_scannedLock;
+    CScannedFiles m_scanned;
 };

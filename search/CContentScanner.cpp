@@ -90,6 +90,12 @@ private:
     bool m_bHole = false;
 };
 
+std::string PathOf(std::string_view directory, const char* name) {
+    std::string path(directory);
+    path += name;
+    return path;
+}
+
 } // namespace
 
 // The scan behaves as if it read blocks of SCAN_BLOCK_SIZE bytes, each beginning length + 1
@@ -108,9 +114,9 @@ CContentScanner::CContentScanner(const ContentPattern& pattern)
       m_finder(pattern.bytes.data(), static_cast<size_t>(std::max<int64_t>(m_nLength, 1)),
                pattern.exact) {}
 
-bool CContentScanner::Scan(int dirFd, const char* name, const std::string& path,
+bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* name,
                            const std::atomic<int>& state, IPositionSink& sink,
-                           std::optional<CFileError>& error) const {
+                           std::optional<CFileError>& error, const OpenedFn& fnOpened) const {
     error.reset();
     const int64_t length = m_nLength;
     if (length == 0)
@@ -123,7 +129,7 @@ bool CContentScanner::Scan(int dirFd, const char* name, const std::string& path,
         fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        error.emplace(CFileError::CauseFromErrno(errno), path);
+        error.emplace(CFileError::CauseFromErrno(errno), PathOf(directory, name));
         return false;
     }
     const Descriptor file(fd);
@@ -132,9 +138,11 @@ bool CContentScanner::Scan(int dirFd, const char* name, const std::string& path,
         S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
         // A character device can block a read for ever (a terminal) or never end (/dev/zero),
         // and a stop request could not end such a read.
-        error.emplace(FileCause::accessDenied, path);
+        error.emplace(FileCause::accessDenied, PathOf(directory, name));
         return false;
     }
+    if (fnOpened && !fnOpened(st))
+        return true;
     const bool bRegular = S_ISREG(st.st_mode);
     const int64_t fileLength = st.st_size;
     const bool bSparse = bRegular && st.st_blocks * 512 < fileLength;
@@ -218,7 +226,7 @@ bool CContentScanner::Scan(int dirFd, const char* name, const std::string& path,
         }
         const int64_t available = base + have;
         if (available < need && !bEof) {
-            error.emplace(CFileError::CauseFromErrno(nReadError), path);
+            error.emplace(CFileError::CauseFromErrno(nReadError), PathOf(directory, name));
             return false;
         }
         const int64_t last = std::min(end, available - length + 1);

@@ -7,21 +7,30 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 
 // The content scan of one pattern, prepared once and used for any number of files, from any
 // number of threads at once: it keeps no state between files. CSuchen::ScanContent describes
 // what a scan reports and when it stops.
 class CContentScanner {
 public:
+    // Called once the file is open, with its status; answering false ends the scan there, as
+    // a success with nothing read.
+    using OpenedFn = std::function<bool(const struct stat& st)>;
+
     explicit CContentScanner(const ContentPattern& pattern);
 
-    // Scans the file `name` inside the directory open as `dirFd` (or AT_FDCWD); `path` names
-    // the file in errors. Opening relative to a directory spares the kernel the lookup of the
-    // whole path when many files of one directory are scanned.
-    bool Scan(int dirFd, const char* name, const std::string& path, const std::atomic<int>& state,
-              IPositionSink& sink, std::optional<CFileError>& error) const;
+    // Scans the file `name` inside the directory `directory` (ending in "/"), open as `dirFd`;
+    // or, with AT_FDCWD and an empty directory, the file at the path `name`. Errors name the
+    // file by directory and name. Opening relative to a directory spares the kernel the lookup
+    // of the whole path when many files of one directory are scanned.
+    bool Scan(int dirFd, std::string_view directory, const char* name,
+              const std::atomic<int>& state, IPositionSink& sink, std::optional<CFileError>& error,
+              const OpenedFn& fnOpened = {}) const;
 
 private:
     int64_t m_nLength;

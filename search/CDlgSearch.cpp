@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -244,9 +246,12 @@ void CDlgSearch::OnSuchen() {
     m_pWnd->m_btnAnzeigen->setEnabled(false);
     CMySuchen engine;
     m_pass.reset();
+    m_passResults.clear();
     FreeHits();
     m_pWnd->m_list->DeleteAllColumnsAndItems();
     const bool content = BuildContentPattern();
+    // The content pass opens every file anyway and learns its size and time then.
+    engine.m_bFileStamps = !content;
     QStringList titles = FullColumns();
     if (!content)
         titles.removeFirst();
@@ -302,7 +307,8 @@ void CDlgSearch::AddHit(const FoundFile& entry) {
     hit.name = entry.name;
     hit.directory = entry.directory;
     hit.size = entry.size;
-    SetHitModified(hit, entry.modified);
+    if (entry.size > 0)
+        SetHitModified(hit, entry.modified);
     // The walk reports a file once per pattern it matches, one report after the other; a walk
     // of a single directory meets no file twice otherwise.
     if (m_bOneWalk) {
@@ -541,7 +547,10 @@ void CDlgSearch::ApplyPassResults() {
     std::vector<size_t> gone;
     size_t low = SIZE_MAX;
     size_t high = 0;
-    for (CContentPass::Result& result : m_pass->TakeResults()) {
+    size_t stampedLow = SIZE_MAX;
+    size_t stampedHigh = 0;
+    m_pass->TakeResults(m_passResults);
+    for (CContentPass::Result& result : m_passResults) {
         if (result.error || result.count == 0) {
             // A file that has gone since the walk found it just leaves the list.
             if (result.error && result.error->Cause() != FileCause::fileNotFound)
@@ -550,12 +559,21 @@ void CDlgSearch::ApplyPassResults() {
             continue;
         }
         const size_t row = result.index - RemovedBefore(m_passRemoved, result.index);
-        m_hits.At(row).count = result.count;
+        SearchHit& hit = m_hits.At(row);
+        hit.count = result.count;
+        if (hit.size < 0 && result.size >= 0) {
+            hit.size = result.size;
+            SetHitModified(hit, result.modified);
+            stampedLow = std::min(stampedLow, row);
+            stampedHigh = std::max(stampedHigh, row);
+        }
         low = std::min(low, row);
         high = std::max(high, row);
     }
     if (low <= high)
         model->CountsChanged(static_cast<int>(low), static_cast<int>(high));
+    if (stampedLow <= stampedHigh)
+        m_pWnd->m_list->WidenColumns(static_cast<int>(stampedLow), static_cast<int>(stampedHigh));
     RemovePassRows(gone);
 
     const auto done = static_cast<int>(m_pass->Done());
@@ -595,6 +613,7 @@ void CDlgSearch::OnPassEnded() {
     m_pPassTimer->stop();
     m_bPassActive = false;
     m_passRemoved.clear();
+    StampUnscannedRows();
     m_pWnd->m_txtFortschritt->setText(QString::number(m_hits.Size()));
     m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
     SortList(0, SORT_DESCENDING);
@@ -603,6 +622,31 @@ void CDlgSearch::OnPassEnded() {
     if (close)
         QMetaObject::invokeMethod(
             this, [this] { OnCloseRequest(); }, Qt::QueuedConnection);
+}
+
+void CDlgSearch::StampUnscannedRows() {
+    std::vector<size_t> gone;
+    std::optional<size_t> first;
+    for (size_t row = 0; row < m_hits.Size(); ++row) {
+        SearchHit& hit = m_hits.At(row);
+        if (hit.size >= 0)
+            continue;
+        // What the walk would have found; an empty or vanished file is never listed.
+        struct stat st {};
+        const std::string path = hit.directory + hit.name;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+            gone.push_back(row);
+            continue;
+        }
+        hit.size = st.st_size;
+        SetHitModified(hit, st.st_mtim.tv_sec);
+        if (!first)
+            first = row;
+    }
+    if (first)
+        m_pWnd->m_list->WidenColumns(static_cast<int>(*first), static_cast<int>(m_hits.Size()) - 1);
+    if (!gone.empty())
+        m_pWnd->m_list->HitModel()->RemoveRows(gone);
 }
 
 void CDlgSearch::StopContentPass() {

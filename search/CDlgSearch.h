@@ -135,6 +135,9 @@ private:
     void ApplyPassResults();
     void RemovePassRows(std::vector<size_t>& indexes);
     void OnPassEnded();
+    // Rows the pass did not reach (it was stopped) get the size and time the walk left to it;
+    // those whose file is empty or gone leave the list.
+    void StampUnscannedRows();
 
     IDocOpener* m_pOpener;
     CProfileStore& m_profile;
@@ -173,6 +176,8 @@ private:
     int m_nPassInterval = 0;
     QElapsedTimer m_passClock;
     std::vector<uint32_t> m_passRemoved;
+    // The results of one tick; kept for their room.
+    std::vector<CContentPass::Result> m_passResults;
     // File errors not yet shown: one message box at a time.
     std::deque<QString> m_passMessages;
     bool m_bInMessage = false;

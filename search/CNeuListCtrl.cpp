@@ -57,12 +57,13 @@ int CNeuListCtrl::TextWidth(const QString& text) const {
     return width;
 }
 
-int CNeuListCtrl::TextWidth(const std::string& text) const {
+int CNeuListCtrl::TextWidth(std::string_view text) const {
     int width = 0;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= m_asciiAdvance.size())
-            return fontMetrics().horizontalAdvance(QFile::decodeName(text.c_str()));
+            return fontMetrics().horizontalAdvance(
+                QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
         width += m_asciiAdvance[b];
     }
     return width;
@@ -80,17 +81,23 @@ void CNeuListCtrl::SetColumns(const QStringList& titles) {
 
 void CNeuListCtrl::ShowAppendedRows() {
     const int first = m_pModel->ShowAppendedRows();
-    if (first < 0)
-        return;
-    const int rows = m_pModel->rowCount();
+    if (first >= 0)
+        WidenColumns(first, m_pModel->rowCount() - 1);
+}
+
+void CNeuListCtrl::WidenColumns(int first, int last) {
+    last = std::min(last, m_pModel->rowCount() - 1);
+    char text[HIT_TEXT_ROOM];
     for (int c = 0; c < m_pModel->columnCount(); ++c) {
         const int field = m_pModel->Field(c);
         int width = header()->sectionSize(c);
-        for (int r = first; r < rows; ++r) {
+        for (int r = first; r <= last; ++r) {
             const SearchHit& hit = m_pModel->Hit(r);
-            const int needed = field == HIT_FIELD_NAME        ? TextWidth(hit.name)
-                               : field == HIT_FIELD_DIRECTORY ? TextWidth(hit.directory)
-                                                              : TextWidth(HitFieldText(hit, field));
+            const int needed =
+                field == HIT_FIELD_NAME ? TextWidth(hit.name)
+                : field == HIT_FIELD_DIRECTORY
+                    ? TextWidth(hit.directory)
+                    : TextWidth(std::string_view(text, HitFieldText(hit, field, text)));
             width = std::max(width, needed + COLUMN_TEXT_MARGIN);
         }
         if (width > header()->sectionSize(c))

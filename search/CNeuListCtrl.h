@@ -4,7 +4,7 @@
 #include <QTreeView>
 
 #include <array>
-#include <string>
+#include <string_view>
 
 class CHitList;
 class CHitModel;
@@ -29,6 +29,9 @@ public:
     // Shows the rows appended to the hit list since the last call and widens the columns to
     // their texts; columns only grow.
     void ShowAppendedRows();
+    // Widens the columns to the texts of the shown rows first to last, whose fields have
+    // changed.
+    void WidenColumns(int first, int last);
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -37,7 +40,7 @@ protected:
 private:
     [[nodiscard]] int TextWidth(const QString& text) const;
     // The same for a text as the hits hold it (UTF-8 or raw bytes).
-    [[nodiscard]] int TextWidth(const std::string& text) const;
+    [[nodiscard]] int TextWidth(std::string_view text) const;
 
     CHitModel* m_pModel;
     // Advances of the ASCII characters in the list's font: most texts are ASCII, and summing

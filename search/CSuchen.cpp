@@ -131,7 +131,8 @@ uint32_t Reports(const char* name, const std::vector<std::string>& patterns) {
 }
 
 bool ReadListing(Listing& listing, bool bFollowLink, bool bSubdirs,
-                 const std::vector<std::string>& patterns, DevTmpfsDevices& devtmpfs) {
+                 const std::vector<std::string>& patterns, bool bStamps,
+                 DevTmpfsDevices& devtmpfs) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW);
     const int fd = ::open(listing.dir.c_str(), flags);
     if (fd < 0)
@@ -166,13 +167,22 @@ bool ReadListing(Listing& listing, bool bFollowLink, bool bSubdirs,
             kept.kind = Listing::Directory;
         } else if (type == DT_REG || type == DT_LNK) {
             kept.reports = Reports(name, patterns);
-            // A link counts as what it points to: reported as a regular file, never followed
-            // as a directory.
-            if (kept.reports == 0 || ::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            if (kept.reports == 0)
                 continue;
             kept.kind = Listing::File;
-            kept.size = st.st_size;
-            kept.modified = st.st_mtim.tv_sec;
+            if (type == DT_REG && !bStamps) {
+                kept.size = -1;
+                kept.modified = 0;
+            } else {
+                // A link counts as what it points to: reported as a regular file, never
+                // followed as a directory.
+                if (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+                    kept.kind = Listing::Skipped;
+                    continue;
+                }
+                kept.size = st.st_size;
+                kept.modified = st.st_mtim.tv_sec;
+            }
         } else {
             continue;
         }
@@ -258,7 +268,7 @@ bool CSuchen::MatchName(std::string_view name, std::string_view pattern) {
 bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern,
                           const std::atomic<int>& state, IPositionSink& sink,
                           std::optional<CFileError>& error) {
-    return CContentScanner(pattern).Scan(AT_FDCWD, path.c_str(), path, state, sink, error);
+    return CContentScanner(pattern).Scan(AT_FDCWD, {}, path.c_str(), state, sink, error);
 }
 
 void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pOwner) {
@@ -267,7 +277,7 @@ void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pO
     std::vector<Listing> stack(1);
     stack.back().dir = AbsoluteDirectory(strDir);
     if (stack.back().dir.empty() ||
-        !ReadListing(stack.back(), true, bSubdirs, m_patterns, devtmpfs))
+        !ReadListing(stack.back(), true, bSubdirs, m_patterns, m_bFileStamps, devtmpfs))
         return;
     // One report object for the whole walk: its texts keep their room from file to file.
     FoundFile found;
@@ -285,7 +295,7 @@ void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pO
             Listing sub;
             sub.dir.reserve(listing.dir.size() + std::strlen(name) + 1);
             sub.dir.append(listing.dir).append(name).push_back('/');
-            if (ReadListing(sub, false, bSubdirs, m_patterns, devtmpfs))
+            if (ReadListing(sub, false, bSubdirs, m_patterns, m_bFileStamps, devtmpfs))
                 stack.push_back(std::move(sub));
             continue;
         }

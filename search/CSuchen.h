@@ -72,4 +72,8 @@ public:
 
     // The name patterns in the order added; empty means every file.
     std::vector<std::string> m_patterns;
+    // False: a file that the directory listing marks as regular is reported without its size
+    // and time (size -1), which saves the walk a status call per file when the caller opens
+    // every file anyway. Links and entries of unknown type are still looked at.
+    bool m_bFileStamps = true;
 };

@@ -1,7 +1,7 @@
 #include "search/SearchHit.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -23,36 +23,51 @@ void SetHitModified(SearchHit& hit, time_t mtime) {
     hit.modifiedValid = true;
 }
 
-std::string HitFieldText(const SearchHit& hit, int field) {
-    char text[64];
+size_t HitFieldText(const SearchHit& hit, int field, char* text) {
+    // The size and time of a file not yet looked at show empty.
+    const bool known = hit.size >= 0;
     switch (field) {
     case HIT_FIELD_COUNT:
-        std::snprintf(text, sizeof text, "%" PRId64, hit.count);
-        return text;
-    case HIT_FIELD_NAME:
-        return hit.name;
-    case HIT_FIELD_DIRECTORY:
-        return hit.directory;
+        return static_cast<size_t>(std::to_chars(text, text + HIT_TEXT_ROOM, hit.count).ptr - text);
+    case HIT_FIELD_SIZE:
+        if (!known)
+            return 0;
+        return static_cast<size_t>(std::to_chars(text, text + HIT_TEXT_ROOM, hit.size).ptr - text);
     case HIT_FIELD_MODIFIED: {
-        int day = -1, month = -1, year = -1, hour = -1, minute = -1, second = -1;
+        if (!known)
+            return 0;
         struct tm parts {};
         const auto t = static_cast<time_t>(hit.modified);
-        if (hit.modifiedValid && ::gmtime_r(&t, &parts) != nullptr) {
-            day = parts.tm_mday;
-            month = parts.tm_mon + 1;
-            year = parts.tm_year + 1900;
-            hour = parts.tm_hour;
-            minute = parts.tm_min;
-            second = parts.tm_sec;
+        if (!hit.modifiedValid || ::gmtime_r(&t, &parts) == nullptr) {
+            static constexpr std::string_view INVALID = "-1.-1.-001 -1:-1:-1";
+            INVALID.copy(text, INVALID.size());
+            return INVALID.size();
         }
-        std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", day, month, year, hour,
-                      minute, second);
-        return text;
+        // "dd.mm.yyyy hh:mm:ss"; the year lies between 100 and 9999.
+        const auto digits = [&text](size_t at, int value, int n) {
+            for (int i = n - 1; i >= 0; --i, value /= 10)
+                text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+        };
+        static constexpr std::string_view PATTERN = "00.00.0000 00:00:00";
+        PATTERN.copy(text, PATTERN.size());
+        digits(0, parts.tm_mday, 2);
+        digits(3, parts.tm_mon + 1, 2);
+        digits(6, parts.tm_year + 1900, 4);
+        digits(11, parts.tm_hour, 2);
+        digits(14, parts.tm_min, 2);
+        digits(17, parts.tm_sec, 2);
+        return PATTERN.size();
     }
-    case HIT_FIELD_SIZE:
-        std::snprintf(text, sizeof text, "%" PRId64, hit.size);
-        return text;
     default:
-        return {};
+        return 0;
     }
+}
+
+std::string HitFieldText(const SearchHit& hit, int field) {
+    if (field == HIT_FIELD_NAME)
+        return hit.name;
+    if (field == HIT_FIELD_DIRECTORY)
+        return hit.directory;
+    char text[HIT_TEXT_ROOM];
+    return {text, HitFieldText(hit, field, text)};
 }

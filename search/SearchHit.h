@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -25,6 +26,8 @@ struct SearchHit {
     int64_t modified = 0;
     // False when the time cannot be shown as a date of the years 100 to 9999.
     bool modifiedValid = false;
+    // -1 while not known: the walk of a search by content leaves a file's size and time to
+    // the content pass, which opens the file anyway.
     int64_t size = 0;
 };
 
@@ -32,5 +35,10 @@ struct SearchHit {
 void SetHitModified(SearchHit& hit, time_t mtime);
 
 // The text of one field as the list shows it: the count and the size in plain decimal, the
-// time as "dd.mm.yyyy hh:mm:ss" (every part -1 when the time is invalid).
+// time as "dd.mm.yyyy hh:mm:ss" (every part -1 when the time is invalid); the size and the
+// time are empty while the size is not known (-1).
 std::string HitFieldText(const SearchHit& hit, int field);
+// The same for the count, the size and the time, written to `text`, which holds
+// HIT_TEXT_ROOM bytes; answers the length.
+constexpr size_t HIT_TEXT_ROOM = 32;
+size_t HitFieldText(const SearchHit& hit, int field, char* text);

@@ -311,6 +311,9 @@ TEST_F(SearchDialogTest, AsciiSearchCountsOccurrencesAndDropsFilesWithout) {
                 counts.push_back({row[0]});
             return counts;
         }()) << "sorted by count, descending";
+        // The walk left sizes to the pass, which read them from the open files.
+        for (const auto& row : Shown({1, 4}))
+            EXPECT_EQ(row[1], std::to_string(std::filesystem::file_size(m_tree.File(row[0]))));
         EXPECT_EQ(Text("IDC_FORTSCHRITT"), std::to_string(c.rows.size()));
         EXPECT_EQ(Ctrl<QProgressBar>("IDC_BALKEN")->value(), 5);
         EXPECT_FALSE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled());
@@ -557,6 +560,9 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
     m_tree.Write("a.txt", "key");
     m_tree.Write("b.txt", "key");
     m_tree.Write("c.txt", "key");
+    // The walk of a content search leaves sizes to the pass: an empty file it never reached
+    // must not stay listed.
+    m_tree.Write("empty.txt", "");
     CScanGate gate;
     m_dlg->SetContentScanner(gate.Scanner());
     Fill(m_tree.Path(), "*.txt", "key");
@@ -578,19 +584,21 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
     WaitIdle();
 
     // The file being scanned when the stop came found nothing and left; the others were
-    // never scanned and stay with 0.
+    // never scanned and stay with 0, with their size and time.
     EXPECT_TRUE(m_dlg->IsWindow());
     const std::string stoppedIn = Text("IDC_DATEINAME");
     EXPECT_EQ(stoppedIn, walkOrder.front()[0]);
-    Rows rows = Shown({0, 1});
+    Rows rows = Shown({0, 1, 4});
     std::sort(rows.begin(), rows.end());
     Rows expected;
     for (const auto& row : walkOrder)
-        if (row[0] != stoppedIn)
-            expected.push_back({"0", row[0]});
+        if (row[0] != stoppedIn && row[0] != "empty.txt")
+            expected.push_back({"0", row[0], "3"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(Text("IDC_FORTSCHRITT"), "2");
+    for (const auto& row : Shown({3}))
+        EXPECT_EQ(row[0].size(), std::string("05.03.2009 14:07:09").size());
+    EXPECT_EQ(Text("IDC_FORTSCHRITT"), std::to_string(expected.size()));
     EXPECT_FALSE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled());
     EXPECT_TRUE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled());
     EXPECT_TRUE(Ctrl<QPushButton>("IDC_ANZEIGEN")->isEnabled());

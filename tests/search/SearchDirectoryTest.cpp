@@ -173,6 +173,17 @@ TEST_F(SearchDirectoryTest, FollowsNoDirectoryLinkAndReportsOnlyRegularFiles) {
     for (const FoundFile& f : walk.m_found)
         EXPECT_EQ(f.size, 5) << f.path;
 
+    // Told not to look at files, the walk still looks at links: only one to a regular file
+    // counts.
+    CRecorder unstamped;
+    unstamped.m_bFileStamps = false;
+    unstamped.Walk(Root(), true);
+    std::sort(unstamped.m_found.begin(), unstamped.m_found.end(),
+              [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
+    ASSERT_EQ(unstamped.Relative(Root()), (std::vector<std::string>{"link.txt", "sub/real.txt"}));
+    EXPECT_EQ(unstamped.m_found[0].size, 5) << "a link";
+    EXPECT_EQ(unstamped.m_found[1].size, -1) << "a regular file";
+
     // A link named as the directory itself is followed: the user chose it.
     CRecorder viaLink;
     viaLink.Walk(m_tmp.File("sub/self"), false);

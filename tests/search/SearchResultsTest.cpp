@@ -250,32 +250,28 @@ TEST(ScannedFiles, ReusesACountOnlyForTheSameFile) {
     std::filesystem::create_symlink("a.txt", dir.File("link.txt"));
     std::filesystem::create_hard_link(a, dir.File("hard.txt"));
     std::filesystem::last_write_time(b, std::filesystem::last_write_time(a));
-    const auto hit = [&](const char* name) {
-        return Hit(0, name, dir.Path() + "/", 1000, CScannedFiles::MIN_SHARED_SIZE);
+    const auto key = [&](const char* name) {
+        CScannedFiles::Key k;
+        EXPECT_TRUE(CScannedFiles::KeyOf(dir.File(name), k)) << name;
+        return k;
     };
-    const SearchHit hitA = hit("a.txt"), hitB = hit("b.txt"), hitLink = hit("link.txt"),
-                    hitHard = hit("hard.txt"), hitGone = hit("gone.txt");
 
     CScannedFiles scanned;
     int64_t count = -1;
-    EXPECT_FALSE(scanned.Find(hitA, count));
-    scanned.Remember(hitA, 5);
-    EXPECT_FALSE(scanned.Find(hitB, count)) << "same size and time, another file";
-    scanned.Remember(hitB, 7);
-    EXPECT_TRUE(scanned.Find(hitLink, count));
+    EXPECT_FALSE(scanned.Find(key("a.txt"), count));
+    scanned.Remember(key("a.txt"), 5);
+    EXPECT_FALSE(scanned.Find(key("b.txt"), count)) << "same size and time, another file";
+    scanned.Remember(key("b.txt"), 7);
+    EXPECT_TRUE(scanned.Find(key("link.txt"), count));
     EXPECT_EQ(count, 5);
-    EXPECT_TRUE(scanned.Find(hitHard, count));
+    EXPECT_TRUE(scanned.Find(key("hard.txt"), count));
     EXPECT_EQ(count, 5);
-    EXPECT_FALSE(scanned.Find(hitGone, count));
+    CScannedFiles::Key gone;
+    EXPECT_FALSE(CScannedFiles::KeyOf(dir.File("gone.txt"), gone));
 
-    // Small files are read again: identifying them would cost as much.
-    SearchHit small = hitLink;
-    small.size = CScannedFiles::MIN_SHARED_SIZE - 1;
-    SearchHit smallFirst = hitA;
-    smallFirst.size = small.size;
-    EXPECT_FALSE(scanned.Find(smallFirst, count));
-    scanned.Remember(smallFirst, 5);
-    EXPECT_FALSE(scanned.Find(small, count));
+    // Written since it was counted: another state of the file.
+    dir.Write("a.txt", "same size, longer now");
+    EXPECT_FALSE(scanned.Find(key("link.txt"), count));
 }
 
 struct HexCase {
