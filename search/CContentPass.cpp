@@ -141,35 +141,51 @@ void CContentPass::DropDone() {
 
 void CContentPass::WorkerProc() {
     DirectoryFd dirFd;
-    // One lock per file: the result of the last file goes in as the next file is taken.
-    std::optional<Result> finished;
+    // The files taken at once and their results: one lock for a batch, and the result of one
+    // batch goes in as the next is taken. A batch is a small share of the files waiting, so
+    // that a short queue still goes to every worker.
+    struct Taken {
+        const QueuedFile* file;
+        const std::string* directory;
+    };
+    std::vector<Taken> batch;
+    std::vector<Result> finished;
+    size_t first = 0; // index of the batch's first file
     for (;;) {
-        QueuedFile* file = nullptr;
-        const std::string* directory = nullptr;
-        Result result;
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            if (finished) {
-                m_files[finished->index - m_nBase].done = true;
-                m_results.push_back(std::move(*finished));
-                finished.reset();
-                m_nDone.fetch_add(1, std::memory_order_release);
+            if (!batch.empty()) {
+                for (size_t i = 0; i < batch.size(); ++i)
+                    m_files[first + i - m_nBase].done = true;
+                for (Result& result : finished)
+                    m_results.push_back(std::move(result));
+                m_nDone.fetch_add(finished.size(), std::memory_order_release);
                 DropDone();
+                batch.clear();
+                finished.clear();
             }
             m_cv.wait(lock, [this] {
                 return m_nNext < m_nBase + m_files.size() || m_bQueueEnded || Stopped();
             });
-            if (Stopped() || m_nNext == m_nBase + m_files.size()) {
+            const size_t waiting = m_nBase + m_files.size() - m_nNext;
+            if (Stopped() || waiting == 0) {
                 --m_nRunning;
                 break;
             }
-            result.index = m_nNext++;
-            file = &m_files[result.index - m_nBase];
-            directory = &m_dirs[file->dir - m_nDirBase];
-            m_strCurrent.assign(file->name);
+            first = m_nNext;
+            m_nNext += std::clamp<size_t>(waiting / (4 * size_t{m_nWorkers}), 1, TAKE_BATCH);
+            for (size_t index = first; index < m_nNext; ++index) {
+                const QueuedFile& file = m_files[index - m_nBase];
+                batch.push_back({&file, &m_dirs[file.dir - m_nDirBase]});
+            }
+            m_strCurrent.assign(batch.front().file->name);
         }
-        ScanFile(*file, *directory, dirFd, result);
-        finished.emplace(std::move(result));
+        // Files of the batch not begun when the pass stops give no result.
+        for (size_t i = 0; i < batch.size() && !Stopped(); ++i) {
+            Result& result = finished.emplace_back();
+            result.index = first + i;
+            ScanFile(*batch[i].file, *batch[i].directory, dirFd, result);
+        }
     }
     if (dirFd.fd >= 0)
         ::close(dirFd.fd);

@@ -58,6 +58,8 @@ public:
     // The workers used when nothing else is set: one per core, at most MAX_WORKERS.
     static constexpr unsigned MAX_WORKERS = 16;
     static constexpr size_t FEED_BATCH = 64;
+    // The most files a worker takes at once.
+    static constexpr size_t TAKE_BATCH = 16;
     [[nodiscard]] static unsigned DefaultWorkers();
 
     // Without a scan function the pass uses a CContentScanner, opening each file relative to its

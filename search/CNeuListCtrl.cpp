@@ -8,12 +8,14 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
 // Room beside a column's text.
 constexpr int COLUMN_TEXT_MARGIN = 12;
 constexpr QRgb GRID_COLOUR = 0xFFD8D8D8;
+constexpr int MANY_CHANGED_ROWS = 64;
 
 } // namespace
 
@@ -23,6 +25,11 @@ CNeuListCtrl::CNeuListCtrl(CHitList& hits, QWidget* parent)
     const QFontMetrics metrics = fontMetrics();
     for (int c = 0; c < static_cast<int>(m_asciiAdvance.size()); ++c)
         m_asciiAdvance[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+    const auto digits = std::span(m_asciiAdvance).subspan('0', 10);
+    if (std::all_of(digits.begin(), digits.end(), [&](int a) { return a == digits[0]; })) {
+        m_nDigitAdvance = digits[0];
+        m_nTimeWidth = TextWidth(std::string_view("00.00.0000 00:00:00"));
+    }
 }
 
 void CNeuListCtrl::SetReportStyle() {
@@ -87,22 +94,49 @@ void CNeuListCtrl::ShowAppendedRows() {
 
 void CNeuListCtrl::WidenColumns(int first, int last) {
     last = std::min(last, m_pModel->rowCount() - 1);
-    char text[HIT_TEXT_ROOM];
     for (int c = 0; c < m_pModel->columnCount(); ++c) {
         const int field = m_pModel->Field(c);
         int width = header()->sectionSize(c);
         for (int r = first; r <= last; ++r) {
             const SearchHit& hit = m_pModel->Hit(r);
-            const int needed =
-                field == HIT_FIELD_NAME ? TextWidth(hit.name)
-                : field == HIT_FIELD_DIRECTORY
-                    ? TextWidth(hit.directory)
-                    : TextWidth(std::string_view(text, HitFieldText(hit, field, text)));
-            width = std::max(width, needed + COLUMN_TEXT_MARGIN);
+            width = std::max(width, FieldWidth(hit, field) + COLUMN_TEXT_MARGIN);
         }
         if (width > header()->sectionSize(c))
             header()->resizeSection(c, width);
     }
+}
+
+int CNeuListCtrl::FieldWidth(const SearchHit& hit, int field) const {
+    if (field == HIT_FIELD_NAME)
+        return TextWidth(hit.name);
+    if (field == HIT_FIELD_DIRECTORY)
+        return TextWidth(hit.directory);
+    if (m_nDigitAdvance >= 0) {
+        const bool known = hit.size >= 0;
+        if (field == HIT_FIELD_MODIFIED && known && hit.modifiedValid)
+            return m_nTimeWidth;
+        const int64_t number = field == HIT_FIELD_COUNT ? hit.count : hit.size;
+        if ((field == HIT_FIELD_COUNT || (field == HIT_FIELD_SIZE && known)) && number >= 0) {
+            int digits = 1;
+            for (int64_t rest = number / 10; rest > 0; rest /= 10)
+                ++digits;
+            return digits * m_nDigitAdvance;
+        }
+    }
+    char text[HIT_TEXT_ROOM];
+    return TextWidth(std::string_view(text, HitFieldText(hit, field, text)));
+}
+
+void CNeuListCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    // The rows have no editors and no sizes of their own: showing a change is a repaint. For
+    // many rows at once, the view's search for the changed rows on the screen would cost more
+    // than repainting all that shows.
+    if (bottomRight.row() - topLeft.row() >= MANY_CHANGED_ROWS) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void CNeuListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

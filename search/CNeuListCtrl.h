@@ -8,6 +8,7 @@
 
 class CHitList;
 class CHitModel;
+struct SearchHit;
 
 // The result list: one row per found file with its columns, several rows selectable, movable
 // columns that widen to their texts, and grid lines.
@@ -34,6 +35,8 @@ public:
     void WidenColumns(int first, int last);
 
 protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
 
@@ -41,9 +44,15 @@ private:
     [[nodiscard]] int TextWidth(const QString& text) const;
     // The same for a text as the hits hold it (UTF-8 or raw bytes).
     [[nodiscard]] int TextWidth(std::string_view text) const;
+    // The width of a field's text.
+    [[nodiscard]] int FieldWidth(const SearchHit& hit, int field) const;
 
     CHitModel* m_pModel;
     // Advances of the ASCII characters in the list's font: most texts are ASCII, and summing
     // them is much cheaper than laying the text out.
     std::array<int, 128> m_asciiAdvance{};
+    // The advance of every digit when all are alike (as in most fonts), else -1: numbers and
+    // times then need no text to be measured.
+    int m_nDigitAdvance = -1;
+    int m_nTimeWidth = 0;
 };
