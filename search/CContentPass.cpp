@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +141,8 @@ void CContentPass::DropDone() {
 }
 
 void CContentPass::WorkerProc() {
+    // Named for top and the debugger.
+    ::pthread_setname_np(::pthread_self(), "pyx-pass");
     DirectoryFd dirFd;
     // The files taken at once and their results: one lock for a batch, and the result of one
     // batch goes in as the next is taken. A batch is a small share of the files waiting, so

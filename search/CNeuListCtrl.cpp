@@ -94,16 +94,29 @@ void CNeuListCtrl::ShowAppendedRows() {
 
 void CNeuListCtrl::WidenColumns(int first, int last) {
     last = std::min(last, m_pModel->rowCount() - 1);
-    for (int c = 0; c < m_pModel->columnCount(); ++c) {
-        const int field = m_pModel->Field(c);
-        int width = header()->sectionSize(c);
-        for (int r = first; r <= last; ++r) {
-            const SearchHit& hit = m_pModel->Hit(r);
+    const int columns = m_pModel->columnCount();
+    std::array<int, HIT_FIELDS> widths{};
+    for (int c = 0; c < columns; ++c)
+        widths[static_cast<size_t>(c)] = header()->sectionSize(c);
+    // Row by row: each record is visited once, however many columns there are. Rows in walk
+    // order mostly share their directory with the row before.
+    const std::string* pLastDirectory = nullptr;
+    for (int r = first; r <= last; ++r) {
+        const SearchHit& hit = m_pModel->Hit(r);
+        for (int c = 0; c < columns; ++c) {
+            const int field = m_pModel->Field(c);
+            if (field == HIT_FIELD_DIRECTORY) {
+                if (pLastDirectory != nullptr && *pLastDirectory == hit.directory)
+                    continue;
+                pLastDirectory = &hit.directory;
+            }
+            int& width = widths[static_cast<size_t>(c)];
             width = std::max(width, FieldWidth(hit, field) + COLUMN_TEXT_MARGIN);
         }
-        if (width > header()->sectionSize(c))
-            header()->resizeSection(c, width);
     }
+    for (int c = 0; c < columns; ++c)
+        if (widths[static_cast<size_t>(c)] > header()->sectionSize(c))
+            header()->resizeSection(c, widths[static_cast<size_t>(c)]);
 }
 
 int CNeuListCtrl::FieldWidth(const SearchHit& hit, int field) const {
