@@ -1,5 +1,6 @@
 #include "search/CContentScanner.h"
 
+#include "search/CMappedWindow.h"
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
@@ -96,6 +98,50 @@ std::string PathOf(std::string_view directory, const char* name) {
     return path;
 }
 
+// Whether the file still holds every byte before `to`. Bytes of the page in which a file now
+// ends read as zeros through a mapping instead of faulting: what was found there may not be in
+// the file.
+bool StillReaches(int fd, int64_t to) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_size >= to;
+}
+
+// Examines the starts [begin, end) of a block that lies wholly inside the mapped window and
+// hands what it finds to the sink as the read path would. Answers false when the mapping could
+// not be read or the file shrank below what was found; `resumeAt` then says where the
+// examination must go on: the sink has nothing from there on, and everything before.
+bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, int fd, int64_t begin,
+                   int64_t end, int64_t need, IPositionSink& sink,
+                   std::array<int64_t, POSITION_BATCH>& batch, int64_t& resumeAt) {
+    const unsigned char* const data = window.Data();
+    const int64_t base = window.Offset();
+    auto from = static_cast<size_t>(begin - base);
+    const auto to = static_cast<size_t>(end - base);
+    if (sink.NeedsPositions()) {
+        while (from < to) {
+            resumeAt = base + from;
+            size_t n = 0;
+            if (!window.Read(
+                    [&] { n = finder.Find(data, from, to, base, batch.data(), batch.size()); }) ||
+                (n > 0 && !StillReaches(fd, batch[n - 1] + static_cast<int64_t>(finder.Length()))))
+                return false;
+            if (n > 0)
+                sink.Append(batch.data(), n);
+        }
+        return true;
+    }
+    resumeAt = begin;
+    uint64_t n = 0;
+    if (!window.Read([&] { n = finder.Count(data, from, to); }) ||
+        (n > 0 && !StillReaches(fd, need)))
+        return false;
+    if (n > 0)
+        sink.Append(nullptr, n);
+    return true;
+}
+
+int64_t g_mapMin = getenv("PYX_MAPMIN") ? atoll(getenv("PYX_MAPMIN")) : CContentScanner::MAP_MIN_LENGTH;
+int64_t g_mapWindow = getenv("PYX_MAPWIN") ? atoll(getenv("PYX_MAPWIN")) : CContentScanner::MAP_WINDOW;
 } // namespace
 
 // The scan behaves as if it read blocks of SCAN_BLOCK_SIZE bytes, each beginning length + 1
@@ -167,6 +213,8 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     int64_t have = 0; // bytes at data
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
+    CMappedWindow window(fd);
+    bool bMapped = bRegular && !bSparse && fileLength >= g_mapMin && CMappedWindow::Usable();
 
     for (int64_t k = 0;; ++k) {
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())
@@ -191,6 +239,28 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
                 sink.Append(batch.data(), n);
             }
             continue;
+        }
+
+        // Where the examination of this segment begins: after a read of the mapping faulted,
+        // past what the sink already has of it.
+        int64_t examineFrom = begin;
+        if (bMapped && need <= fileLength) {
+            if (!window.Covers(begin, need)) {
+                // The window ends where a block ends, so that the next one overlaps it by no
+                // more than a block's overlap and a page.
+                const int64_t limit = std::min(begin + g_mapWindow, fileLength);
+                bMapped = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
+            }
+            if (bMapped) {
+                if (ExamineMapped(window, finder, fd, begin, end, need, sink, batch, examineFrom)) {
+                    sink.Scanned(end);
+                    continue;
+                }
+                // The file shrank, or a page of it could not be read: the rest is read with
+                // pread, which sees the new end or reports the error as for any other file.
+                window.Unmap();
+                bMapped = false;
+            }
         }
 
         if (base + have < need && !bEof && nReadError == 0) {
@@ -230,8 +300,8 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
             return false;
         }
         const int64_t last = std::min(end, available - length + 1);
-        if (last > begin) {
-            size_t from = static_cast<size_t>(begin - base);
+        if (last > examineFrom) {
+            size_t from = static_cast<size_t>(examineFrom - base);
             const size_t to = static_cast<size_t>(last - base);
             if (bPositions) {
                 while (from < to) {

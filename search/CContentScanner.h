@@ -22,6 +22,13 @@ public:
     // a success with nothing read.
     using OpenedFn = std::function<bool(const struct stat& st)>;
 
+    // Regular files of at least this length, holes aside, are read through a mapping of
+    // MAP_WINDOW bytes at a time instead of copied into a buffer. Below it, setting up and
+    // tearing down the mappings costs more than the copy saves, the more so when several
+    // threads scan at once (they take turns at the process's mapping lock).
+    static constexpr int64_t MAP_MIN_LENGTH = int64_t{2} << 20;
+    static constexpr int64_t MAP_WINDOW = int64_t{16} << 20;
+
     explicit CContentScanner(const ContentPattern& pattern);
 
     // Scans the file `name` inside the directory `directory` (ending in "/"), open as `dirFd`;

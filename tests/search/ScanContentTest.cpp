@@ -1,4 +1,5 @@
 #include "platform/CPosixFile.h"
+#include "search/CContentScanner.h"
 #include "search/CPositionCounter.h"
 #include "search/CPositionList.h"
 #include "search/CSuchen.h"
@@ -11,9 +12,13 @@
 #include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <unistd.h>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -360,6 +365,233 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanInSparseFiles) {
         ExpectSameAsReference(path, MakePattern(pattern, bExact),
                               "sparse round " + std::to_string(round));
     }
+}
+
+// Large files are read through mapped windows: occurrences across the ends of blocks, which
+// are also where windows end, in files just below and above the length from which mapping
+// begins, across two windows, and ending exactly where a block ends. A stop in the middle
+// must take effect where the plain scan's does.
+TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
+    constexpr int64_t MIN = CContentScanner::MAP_MIN_LENGTH;
+    constexpr int64_t WINDOW = CContentScanner::MAP_WINDOW;
+    for (int round = 0; round < 5; ++round) {
+        m_nAlphabet = 2 + Pick(3);
+        std::vector<unsigned char> pattern = RandomPattern();
+        if (round == 0)
+            pattern.resize(1);
+        if (round == 1)
+            pattern.resize(128, 'a');
+        const auto nLength = static_cast<int64_t>(pattern.size());
+        const bool bExact = round % 2 == 0;
+        const int64_t step = 100000 - nLength - 1;
+        const int64_t sizes[] = {MIN - 1, MIN, WINDOW + 54321, (WINDOW / step + 3) * step + 100000,
+                                 MIN + 5000};
+        const int64_t nSize = sizes[round];
+        std::vector<unsigned char> data(static_cast<size_t>(nSize));
+        for (auto& b : data)
+            b = RandomByte();
+        for (int64_t k = 0; k * step < nSize; ++k)
+            Plant(data,
+                  k * step + 100000 - nLength - 2 + static_cast<int64_t>(Pick(pattern.size() + 4)),
+                  Occurrence(pattern, bExact));
+        const std::string path = m_tmp.Write("m", data);
+        const ContentPattern p = MakePattern(pattern, bExact);
+        ExpectSameAsReference(path, p, "mapped round " + std::to_string(round));
+
+        for (const bool bPositions : {true, false}) {
+            std::atomic<int> state{SEARCH_RUNNING};
+            CStoppingSink sink(state, bPositions);
+            std::optional<CFileError> error;
+            std::atomic<int> refState{SEARCH_RUNNING};
+            CStoppingSink ref(refState, bPositions);
+            EXPECT_TRUE(CSuchen::ScanContent(path, p, state, sink, error));
+            ReferenceScan(path, p, refState, ref);
+            EXPECT_EQ(sink.m_nCount, ref.m_nCount) << round;
+            EXPECT_EQ(sink.m_positions, ref.m_positions) << round;
+        }
+    }
+}
+
+// Cuts the file short (or lengthens it) from inside a sink call, at the first call at or past
+// `nAt`, as another program might while the scan reads the file through a mapping. Records up
+// to where the positions had reached the sink at that moment.
+class CResizingSink : public IPositionSink {
+public:
+    enum class Where { Append, Scanned };
+    CResizingSink(bool bPositions, Where where, int64_t nAt, std::function<void()> resize)
+        : m_bPositions(bPositions), m_where(where), m_nAt(nAt), m_resize(std::move(resize)) {}
+    [[nodiscard]] bool NeedsPositions() const override { return m_bPositions; }
+    void Append(const int64_t* pPositions, size_t nCount) override {
+        m_nCount += static_cast<int64_t>(nCount);
+        if (pPositions != nullptr)
+            m_positions.insert(m_positions.end(), pPositions, pPositions + nCount);
+        if (m_where == Where::Append && !m_bResized &&
+            (m_bPositions ? m_positions.back() : m_nScanned) >= m_nAt) {
+            Resize();
+            // A counting scan hands over a block's count before it reports the block done.
+            if (m_bPositions)
+                m_nHandedUpTo = m_positions.back() + 1;
+        }
+    }
+    void Scanned(int64_t nUpTo) override {
+        m_nScanned = nUpTo;
+        if (m_bResized && m_nHandedUpTo < 0)
+            m_nHandedUpTo = nUpTo;
+        if (m_where == Where::Scanned && !m_bResized && nUpTo >= m_nAt) {
+            Resize();
+            m_nHandedUpTo = nUpTo;
+        }
+    }
+    void Resize() {
+        m_resize();
+        m_bResized = true;
+    }
+
+    bool m_bPositions;
+    Where m_where;
+    int64_t m_nAt;
+    std::function<void()> m_resize;
+    bool m_bResized = false;
+    int64_t m_nScanned = 0;
+    int64_t m_nHandedUpTo = -1;
+    int64_t m_nCount = 0;
+    std::vector<int64_t> m_positions;
+};
+
+// A file that shrinks while it is mapped must not end the program (the mapping's pages beyond
+// the new end raise SIGBUS), and the scan must find what a read from that moment on would: the
+// positions handed over before, then those that the shortened file still holds, none twice and
+// none of the zeros that a mapping shows between the new end and the end of its page.
+TEST(ScanContent, AFileResizedWhileMappedGivesWhatAReadFromThenOnGives) {
+    constexpr int64_t MiB = 1 << 20;
+    constexpr int64_t WINDOW = CContentScanner::MAP_WINDOW;
+    const int64_t nSize = WINDOW + 2 * MiB;
+    constexpr int64_t STEP_XY = 100000 - 4 - 1; // blocks of the four-byte pattern "xy\0\0"
+    const int64_t blockEnd = 40 * STEP_XY + 100000;
+    using Where = CResizingSink::Where;
+    const std::vector<unsigned char> needle = {'n', 'e', 'e', 'd', 'l', 'e'};
+    const std::vector<unsigned char> xy00 = {'x', 'y', 0, 0};
+    const std::vector<unsigned char> zeros = {0, 0};
+    const struct Case {
+        std::string name;
+        std::vector<unsigned char> pattern;
+        Where where;
+        int64_t nAt;
+        int64_t nNewLength; // longer than nSize: grown by appending needles
+    } cases[] = {
+        {"ahead in the window", needle, Where::Scanned, MiB + 1, 3 * MiB + 12345},
+        {"inside the current block", needle, Where::Append, 2 * MiB, 2 * MiB + 20000},
+        // Several batches of positions a block: the fault comes between two of them.
+        {"between two batches of a block", {'a'}, Where::Append, 2 * MiB - 60000, 2 * MiB},
+        {"at a page", needle, Where::Append, 2 * MiB, 4 * MiB},
+        {"behind", needle, Where::Scanned, 2 * MiB, MiB},
+        {"to nothing", needle, Where::Append, MiB, 0},
+        {"in the next window", needle, Where::Scanned, MiB, WINDOW + MiB + 777},
+        {"zeros after the new end", zeros, Where::Scanned, MiB, 3 * MiB + 100},
+        {"a match reaching past the new end", xy00, Where::Scanned, MiB, 3 * MiB + 1001},
+        {"a block ending in the last page", xy00, Where::Scanned, MiB, blockEnd - 2},
+        {"grown", needle, Where::Append, MiB, nSize + MiB},
+    };
+    TempDir tmp;
+    std::mt19937_64 rng(7);
+    std::vector<unsigned char> content(static_cast<size_t>(nSize));
+    for (auto& b : content)
+        b = static_cast<unsigned char>('a' + rng() % 16);
+    for (size_t at = 3; at + needle.size() <= content.size(); at += 4999)
+        std::copy(needle.begin(), needle.end(), content.begin() + static_cast<ptrdiff_t>(at));
+    std::vector<unsigned char> grown(MiB, 'b');
+    for (size_t at = 0; at + needle.size() <= grown.size(); at += 7001)
+        std::copy(needle.begin(), needle.end(), grown.begin() + static_cast<ptrdiff_t>(at));
+
+    // The occurrences before the resize; the content has no zeros, so a pattern with zeros
+    // has none there.
+    std::map<std::vector<unsigned char>, std::vector<int64_t>> before;
+    for (const Case& c : cases) {
+        if (before.count(c.pattern) != 0)
+            continue;
+        const std::string path = tmp.Write("f", content);
+        std::atomic<int> state{SEARCH_RUNNING};
+        CPositionList list(before[c.pattern]);
+        ReferenceScan(path, MakePattern(c.pattern, true), state, list);
+    }
+
+    for (const Case& c : cases) {
+        for (const bool bPositions : {true, false}) {
+            const std::string what = c.name + (bPositions ? ", positions" : ", count");
+            std::vector<unsigned char> planted = content;
+            // Just before the new end: the start of an occurrence that the zeros of the last
+            // page would complete.
+            if (c.pattern == xy00) {
+                planted[static_cast<size_t>(c.nNewLength) - 2] = 'x';
+                planted[static_cast<size_t>(c.nNewLength) - 1] = 'y';
+            }
+            const std::string path = tmp.Write("f", planted);
+            const ContentPattern pattern = MakePattern(c.pattern, true);
+            const std::vector<int64_t>& all = before[c.pattern];
+            CResizingSink sink(bPositions, c.where, c.nAt, [&] {
+                if (c.nNewLength <= nSize) {
+                    ASSERT_EQ(::truncate(path.c_str(), c.nNewLength), 0);
+                    return;
+                }
+                const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, grown.data(), grown.size()),
+                          static_cast<ssize_t>(grown.size()));
+                ::close(fd);
+            });
+            std::atomic<int> state{SEARCH_RUNNING};
+            std::optional<CFileError> error;
+            EXPECT_TRUE(CSuchen::ScanContent(path, pattern, state, sink, error)) << what;
+            ASSERT_TRUE(sink.m_bResized) << what;
+
+            std::vector<int64_t> expected;
+            if (c.nNewLength > nSize) {
+                CPositionList list(expected);
+                ReferenceScan(path, pattern, state, list);
+            } else {
+                for (const int64_t p : all)
+                    if (p < sink.m_nHandedUpTo || p + pattern.length <= c.nNewLength)
+                        expected.push_back(p);
+            }
+            EXPECT_EQ(sink.m_nCount, static_cast<int64_t>(expected.size())) << what;
+            if (bPositions) {
+                EXPECT_EQ(sink.m_positions, expected) << what;
+            }
+        }
+    }
+}
+
+// Each thread guards its own reads: a file cut short under one scan leaves the scans of other
+// threads reading their mappings.
+TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
+    constexpr int64_t MiB = 1 << 20;
+    TempDir tmp;
+    std::vector<unsigned char> content(static_cast<size_t>(3 * MiB), 'a');
+    for (size_t at = 0; at + 2 <= content.size(); at += 1000)
+        content[at] = 'b';
+    const ContentPattern pattern = MakePattern("ba", true);
+    std::vector<std::thread> threads;
+    std::vector<int64_t> counts(4, -1);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const std::string path = tmp.Write("t" + std::to_string(i), content);
+        threads.emplace_back([&, i, path] {
+            const bool bCut = i % 2 == 0;
+            CResizingSink sink(false, CResizingSink::Where::Scanned, MiB, [&] {
+                if (bCut) {
+                    EXPECT_EQ(::truncate(path.c_str(), 2 * MiB), 0);
+                }
+            });
+            std::atomic<int> state{SEARCH_RUNNING};
+            std::optional<CFileError> error;
+            EXPECT_TRUE(CSuchen::ScanContent(path, pattern, state, sink, error));
+            counts[i] = sink.m_nCount;
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const int64_t nCut = 2 * MiB / 1000 + 1;
+    const int64_t nWhole = 3 * MiB / 1000 + 1;
+    EXPECT_EQ(counts, (std::vector<int64_t>{nCut, nWhole, nCut, nWhole}));
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+#include "search/CMappedWindow.h"
+
+#include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <cstdlib>
+
+namespace {
+
+// The mapping that the current thread is reading inside CMappedWindow::Read. The handler reads
+// it, so it must be reachable without a call that could allocate: initial-exec TLS of a type
+// without constructor.
+struct Guard {
+    const unsigned char* volatile begin;
+    const unsigned char* volatile end;
+    volatile bool armed;
+    sigjmp_buf jump;
+};
+[[gnu::tls_model("initial-exec")]] thread_local Guard t_guard;
+
+struct sigaction g_previous;
+
+void OnSigbus(int signal, siginfo_t* info, void* context) {
+    const auto* at = static_cast<const unsigned char*>(info->si_addr);
+    if (t_guard.armed && at >= t_guard.begin && at < t_guard.end)
+        siglongjmp(t_guard.jump, 1);
+    // Not a read of a guarded mapping: what would have happened without us.
+    if ((g_previous.sa_flags & SA_SIGINFO) != 0) {
+        g_previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (g_previous.sa_handler == SIG_IGN && info->si_code <= 0)
+        return; // sent by someone and ignored before; a fault cannot be ignored
+    if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+        g_previous.sa_handler(signal);
+        return;
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(SIGBUS, &fallback, nullptr);
+    ::raise(SIGBUS);
+}
+
+bool Install() {
+    struct sigaction action {};
+    action.sa_sigaction = OnSigbus;
+    // SA_NODEFER: the handler leaves by siglongjmp, and with SIGBUS still blocked the next
+    // fault would kill the program. Unblocking it on the way out (sigsetjmp saving the mask)
+    // would cost a system call for every guarded read instead.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, &g_previous) == 0;
+}
+
+} // namespace
+
+bool CMappedWindow::Usable() {
+    static const bool bInstalled = Install();
+    struct sigaction current {};
+    return bInstalled && ::sigaction(SIGBUS, nullptr, &current) == 0 &&
+           (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnSigbus;
+}
+
+CMappedWindow::~CMappedWindow() {
+    Unmap();
+}
+
+bool CMappedWindow::Map(int64_t from, int64_t to) {
+    Unmap();
+    static const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t offset = from - from % page;
+    const auto length = static_cast<size_t>(to - offset);
+    // MAP_POPULATE: one call sets up every page instead of a fault for each on first touch.
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | (getenv("PYX_NOPOP") ? 0 : MAP_POPULATE), m_fd, offset);
+    if (p == MAP_FAILED)
+        return false;
+    m_pData = static_cast<unsigned char*>(p);
+    m_nMapped = length;
+    m_nOffset = offset;
+    m_nEnd = to;
+    return true;
+}
+
+void CMappedWindow::Unmap() {
+    if (m_pData == nullptr)
+        return;
+    ::munmap(m_pData, m_nMapped);
+    m_pData = nullptr;
+}
+
+bool CMappedWindow::RunGuarded(void (*read)(void*), void* context) {
+    static const int64_t page = ::sysconf(_SC_PAGESIZE);
+    t_guard.begin = m_pData;
+    t_guard.end = m_pData + (m_nMapped + page - 1) / page * page;
+    // Without the mask: see SA_NODEFER above.
+    if (sigsetjmp(t_guard.jump, 0) != 0) {
+        t_guard.armed = false;
+        Unmap();
+        return false;
+    }
+    t_guard.armed = true;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    read(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_guard.armed = false;
+    return true;
+}
