@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <cstdlib>
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
@@ -140,8 +139,6 @@ bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, int fd, int
     return true;
 }
 
-int64_t g_mapMin = getenv("PYX_MAPMIN") ? atoll(getenv("PYX_MAPMIN")) : CContentScanner::MAP_MIN_LENGTH;
-int64_t g_mapWindow = getenv("PYX_MAPWIN") ? atoll(getenv("PYX_MAPWIN")) : CContentScanner::MAP_WINDOW;
 } // namespace
 
 // The scan behaves as if it read blocks of SCAN_BLOCK_SIZE bytes, each beginning length + 1
@@ -214,7 +211,7 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
     CMappedWindow window(fd);
-    bool bMapped = bRegular && !bSparse && fileLength >= g_mapMin && CMappedWindow::Usable();
+    bool bMapped = bRegular && !bSparse && fileLength >= MAP_MIN_LENGTH && CMappedWindow::Usable();
 
     for (int64_t k = 0;; ++k) {
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())
@@ -248,7 +245,7 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
             if (!window.Covers(begin, need)) {
                 // The window ends where a block ends, so that the next one overlaps it by no
                 // more than a block's overlap and a page.
-                const int64_t limit = std::min(begin + g_mapWindow, fileLength);
+                const int64_t limit = std::min(begin + MAP_WINDOW, fileLength);
                 bMapped = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
             }
             if (bMapped) {

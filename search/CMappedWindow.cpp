@@ -5,7 +5,6 @@
 #include <csignal>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <cstdlib>
 
 namespace {
 
@@ -73,7 +72,7 @@ bool CMappedWindow::Map(int64_t from, int64_t to) {
     const int64_t offset = from - from % page;
     const auto length = static_cast<size_t>(to - offset);
     // MAP_POPULATE: one call sets up every page instead of a fault for each on first touch.
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | (getenv("PYX_NOPOP") ? 0 : MAP_POPULATE), m_fd, offset);
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd, offset);
     if (p == MAP_FAILED)
         return false;
     m_pData = static_cast<unsigned char*>(p);
