@@ -50,7 +50,10 @@ bool Install() {
     // would cost a system call for every guarded read instead.
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    return ::sigaction(SIGBUS, &action, &g_previous) == 0;
+    // The previous action is read first: once ours is in place, a fault on another thread may
+    // already need it.
+    return ::sigaction(SIGBUS, nullptr, &g_previous) == 0 &&
+           ::sigaction(SIGBUS, &action, nullptr) == 0;
 }
 
 } // namespace
