@@ -417,7 +417,8 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
 // to where the positions had reached the sink at that moment.
 class CResizingSink : public IPositionSink {
 public:
-    enum class Where { Append, Scanned };
+    // Stopped: at the first question, before anything is read or mapped.
+    enum class Where { Append, Scanned, Stopped };
     CResizingSink(bool bPositions, Where where, int64_t nAt, std::function<void()> resize)
         : m_bPositions(bPositions), m_where(where), m_nAt(nAt), m_resize(std::move(resize)) {}
     [[nodiscard]] bool NeedsPositions() const override { return m_bPositions; }
@@ -442,6 +443,14 @@ public:
             m_nHandedUpTo = nUpTo;
         }
     }
+    [[nodiscard]] bool Stopped() const override {
+        if (m_where == Where::Stopped && !m_bResized) {
+            m_resize();
+            m_bResized = true;
+            m_nHandedUpTo = 0;
+        }
+        return false;
+    }
     void Resize() {
         m_resize();
         m_bResized = true;
@@ -451,9 +460,9 @@ public:
     Where m_where;
     int64_t m_nAt;
     std::function<void()> m_resize;
-    bool m_bResized = false;
+    mutable bool m_bResized = false;
     int64_t m_nScanned = 0;
-    int64_t m_nHandedUpTo = -1;
+    mutable int64_t m_nHandedUpTo = -1;
     int64_t m_nCount = 0;
     std::vector<int64_t> m_positions;
 };
@@ -479,6 +488,7 @@ TEST(ScanContent, AFileResizedWhileMappedGivesWhatAReadFromThenOnGives) {
         int64_t nAt;
         int64_t nNewLength; // longer than nSize: grown by appending needles
     } cases[] = {
+        {"before the first window", needle, Where::Stopped, 0, 3 * MiB + 12345},
         {"ahead in the window", needle, Where::Scanned, MiB + 1, 3 * MiB + 12345},
         {"inside the current block", needle, Where::Append, 2 * MiB, 2 * MiB + 20000},
         // Several batches of positions a block: the fault comes between two of them.
