@@ -147,19 +147,14 @@ void CContentPass::WorkerProc() {
     // The files taken at once and their results: one lock for a batch, and the result of one
     // batch goes in as the next is taken. A batch is a small share of the files waiting, so
     // that a short queue still goes to every worker.
-    struct Taken {
-        const QueuedFile* file;
-        const std::string* directory;
-    };
     std::vector<Taken> batch;
     std::vector<Result> finished;
-    size_t first = 0; // index of the batch's first file
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_lock);
             if (!batch.empty()) {
-                for (size_t i = 0; i < batch.size(); ++i)
-                    m_files[first + i - m_nBase].done = true;
+                for (const Taken& taken : batch)
+                    m_files[taken.index - m_nBase].done = true;
                 for (Result& result : finished)
                     m_results.push_back(std::move(result));
                 m_nDone.fetch_add(finished.size(), std::memory_order_release);
@@ -168,30 +163,54 @@ void CContentPass::WorkerProc() {
                 finished.clear();
             }
             m_cv.wait(lock, [this] {
-                return m_nNext < m_nBase + m_files.size() || m_bQueueEnded || Stopped();
+                return m_nNext < m_nBase + m_files.size() || !m_returned.empty() || m_bQueueEnded ||
+                       Stopped();
             });
             const size_t waiting = m_nBase + m_files.size() - m_nNext;
-            if (Stopped() || waiting == 0) {
+            if (Stopped() || (waiting == 0 && m_returned.empty())) {
                 --m_nRunning;
                 break;
             }
-            first = m_nNext;
-            m_nNext += std::clamp<size_t>(waiting / (4 * size_t{m_nWorkers}), 1, TAKE_BATCH);
-            for (size_t index = first; index < m_nNext; ++index) {
+            const auto take = [&](size_t index) {
                 const QueuedFile& file = m_files[index - m_nBase];
-                batch.push_back({&file, &m_dirs[file.dir - m_nDirBase]});
+                batch.push_back({index, &file, &m_dirs[file.dir - m_nDirBase]});
+            };
+            if (!m_returned.empty()) {
+                // Given back behind a long file: likely long ones too, so one at a time.
+                take(m_returned.front());
+                m_returned.pop_front();
+            } else {
+                const size_t n =
+                    std::clamp<size_t>(waiting / (4 * size_t{m_nWorkers}), 1, TAKE_BATCH);
+                for (size_t i = 0; i < n; ++i)
+                    take(m_nNext++);
             }
             m_strCurrent.assign(batch.front().file->name);
         }
         // Files of the batch not begun when the pass stops give no result.
         for (size_t i = 0; i < batch.size() && !Stopped(); ++i) {
             Result& result = finished.emplace_back();
-            result.index = first + i;
+            result.index = batch[i].index;
             ScanFile(*batch[i].file, *batch[i].directory, dirFd, result);
+            // A long file would hold up the rest of its batch while other workers run dry.
+            if (result.size >= LONG_FILE && i + 1 < batch.size()) {
+                GiveBack(batch, i + 1);
+                break;
+            }
         }
     }
     if (dirFd.fd >= 0)
         ::close(dirFd.fd);
+}
+
+void CContentPass::GiveBack(std::vector<Taken>& batch, size_t from) {
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (size_t i = from; i < batch.size(); ++i)
+            m_returned.push_back(batch[i].index);
+    }
+    batch.resize(from);
+    m_cv.notify_all();
 }
 
 bool CContentPass::FindScanned(const struct stat& st, std::optional<CScannedFiles::Key>& key,

@@ -60,6 +60,8 @@ public:
     static constexpr size_t FEED_BATCH = 64;
     // The most files a worker takes at once.
     static constexpr size_t TAKE_BATCH = 16;
+    // After a file of this size, a worker gives the rest of its batch back.
+    static constexpr int64_t LONG_FILE = 1 << 20;
     [[nodiscard]] static unsigned DefaultWorkers();
 
     // Without a scan function the pass uses a CContentScanner, opening each file relative to its
@@ -128,6 +130,14 @@ private:
     void DropDone();
     // Moves the files added since the last handover into the queue.
     void HandOver();
+    // A file a worker has taken.
+    struct Taken {
+        size_t index;
+        const QueuedFile* file;
+        const std::string* directory;
+    };
+    // Puts the files of a worker's batch from `from` on back for any worker to take.
+    void GiveBack(std::vector<Taken>& batch, size_t from);
 
     ScanFn m_fnScan;
     bool m_bOwnScan;
@@ -154,6 +164,8 @@ private:
     std::condition_variable m_cv;
     std::deque<QueuedFile> m_files;
     std::deque<std::string> m_dirs;
+    // Indexes of queued files given back by a worker, taken before the next in the queue.
+    std::deque<size_t> m_returned;
     size_t m_nBase = 0;
     size_t m_nNext = 0;
     size_t m_nDirBase = 0;
