@@ -17,6 +17,10 @@ namespace {
 // then fails, beyond a few allowed at the beginning.
 constexpr size_t FAILED_PROBE_SPACING = 1024;
 constexpr size_t FAILED_PROBE_SLACK = 16 * FAILED_PROBE_SPACING;
+// The group loops ask for the bytes this far ahead. Bytes of a mapped file come straight from
+// memory, and the processor's own prefetching starts afresh at every 4 KiB page; a hint past
+// the end of the data is harmless (it never faults).
+constexpr size_t PREFETCH_AHEAD = 2048;
 
 // A rough guess of how often a byte turns up in files people search: text letters by their
 // English frequency, spaces, line ends, zeros and 0xFF padding high; the rest low. A wrong
@@ -76,6 +80,7 @@ size_t NextGroupSse2(const CByteFinder::ProbeBytes& probes, const unsigned char*
             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + (at))), fold2),     \
             want2))
     for (; i + 64 <= end; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD), _MM_HINT_T0);
         const __m128i m0 = PYX_PROBE16(i);
         const __m128i m1 = PYX_PROBE16(i + 16);
         const __m128i m2 = PYX_PROBE16(i + 32);
@@ -101,6 +106,7 @@ size_t FirstGroupSse2(const CByteFinder::ProbeBytes& probes, const unsigned char
     _mm_cmpeq_epi8(                                                                                \
         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + (at))), fold1), want1)
     for (; i + 64 <= end; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD), _MM_HINT_T0);
         const __m128i m0 = PYX_PROBE16(i);
         const __m128i m1 = PYX_PROBE16(i + 16);
         const __m128i m2 = PYX_PROBE16(i + 32);
@@ -139,6 +145,7 @@ __attribute__((target("avx2"))) size_t NextGroupAvx2(const CByteFinder::ProbeByt
                             fold2),                                                                \
             want2))
     for (; i + 64 <= end; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD), _MM_HINT_T0);
         const __m256i m0 = PYX_PROBE32(i);
         const __m256i m1 = PYX_PROBE32(i + 32);
         if (_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1)))
@@ -160,6 +167,7 @@ NextGroupAvx512(const CByteFinder::ProbeBytes& probes, const unsigned char* p1,
     const __m512i fold2 = _mm512_set1_epi8(static_cast<char>(probes.fold2));
     const __m512i want2 = _mm512_set1_epi8(static_cast<char>(probes.want2));
     for (; i + 64 <= end; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD), _MM_HINT_T0);
         const __m512i a = _mm512_or_si512(_mm512_loadu_si512(p1 + i), fold1);
         const __m512i b = _mm512_or_si512(_mm512_loadu_si512(p2 + i), fold2);
         const __mmask64 m = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(a, want1), b, want2);
@@ -177,6 +185,7 @@ __attribute__((target("avx2"))) size_t FirstGroupAvx2(const CByteFinder::ProbeBy
     const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(probes.fold1));
     const __m256i want1 = _mm256_set1_epi8(static_cast<char>(probes.want1));
     for (; i + 64 <= end; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD), _MM_HINT_T0);
         const __m256i m0 = _mm256_cmpeq_epi8(
             _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + i)), fold1),
             want1);
@@ -200,6 +209,8 @@ FirstGroupAvx512(const CByteFinder::ProbeBytes& probes, const unsigned char* p1,
     const __m512i fold1 = _mm512_set1_epi8(static_cast<char>(probes.fold1));
     const __m512i want1 = _mm512_set1_epi8(static_cast<char>(probes.want1));
     for (; i + 128 <= end; i += 128) {
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(p1 + i + PREFETCH_AHEAD + 64), _MM_HINT_T0);
         const __mmask64 m0 =
             _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p1 + i), fold1), want1);
         const __mmask64 m1 =
