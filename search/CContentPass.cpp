@@ -90,6 +90,9 @@ void CContentPass::Stop() {
         m_nStop.store(SEARCH_STOPPING, std::memory_order_release);
     }
     m_cv.notify_all();
+    // A worker waiting for another's count sees the stop under this lock.
+    { const std::lock_guard<std::mutex> lock(m_scannedLock); }
+    m_scannedCv.notify_all();
 }
 
 void CContentPass::Wait() {
@@ -150,11 +153,18 @@ void CContentPass::WorkerProc() {
     std::vector<Taken> batch;
     std::vector<Result> finished;
     for (;;) {
+        bool bPutOff = false;
         {
             std::unique_lock<std::mutex> lock(m_lock);
             if (!batch.empty()) {
-                for (const Taken& taken : batch)
-                    m_files[taken.index - m_nBase].done = true;
+                for (const Taken& taken : batch) {
+                    if (taken.deferred) {
+                        m_deferred.push_back(taken.index);
+                        bPutOff = true;
+                    } else {
+                        m_files[taken.index - m_nBase].done = true;
+                    }
+                }
                 for (Result& result : finished)
                     m_results.push_back(std::move(result));
                 m_nDone.fetch_add(finished.size(), std::memory_order_release);
@@ -167,31 +177,41 @@ void CContentPass::WorkerProc() {
                        Stopped();
             });
             const size_t waiting = m_nBase + m_files.size() - m_nNext;
-            if (Stopped() || (waiting == 0 && m_returned.empty())) {
+            if (Stopped() || (waiting == 0 && m_returned.empty() && m_deferred.empty())) {
                 --m_nRunning;
                 break;
             }
             const auto take = [&](size_t index) {
-                const QueuedFile& file = m_files[index - m_nBase];
+                QueuedFile& file = m_files[index - m_nBase];
                 batch.push_back({index, &file, &m_dirs[file.dir - m_nDirBase]});
             };
             if (!m_returned.empty()) {
                 // Given back behind a long file: likely long ones too, so one at a time.
                 take(m_returned.front());
                 m_returned.pop_front();
-            } else {
+            } else if (waiting > 0) {
                 const size_t n =
                     std::clamp<size_t>(waiting / (4 * size_t{m_nWorkers}), 1, TAKE_BATCH);
                 for (size_t i = 0; i < n; ++i)
                     take(m_nNext++);
+            } else {
+                take(m_deferred.front());
+                m_deferred.pop_front();
             }
             m_strCurrent.assign(batch.front().file->name);
         }
+        if (bPutOff)
+            m_cv.notify_all();
         // Files of the batch not begun when the pass stops give no result.
         for (size_t i = 0; i < batch.size() && !Stopped(); ++i) {
             Result& result = finished.emplace_back();
             result.index = batch[i].index;
-            ScanFile(*batch[i].file, *batch[i].directory, dirFd, result);
+            const Outcome outcome = ScanFile(*batch[i].file, *batch[i].directory, dirFd, result);
+            if (outcome != Outcome::Counted) {
+                finished.pop_back();
+                batch[i].deferred = outcome == Outcome::Deferred;
+                continue;
+            }
             // A long file would hold up the rest of its batch while other workers run dry.
             if (result.size >= LONG_FILE && i + 1 < batch.size()) {
                 GiveBack(batch, i + 1);
@@ -213,20 +233,43 @@ void CContentPass::GiveBack(std::vector<Taken>& batch, size_t from) {
     m_cv.notify_all();
 }
 
-bool CContentPass::FindScanned(const struct stat& st, std::optional<CScannedFiles::Key>& key,
-                               int64_t& count) {
-    if (!S_ISREG(st.st_mode) || st.st_size < CScannedFiles::MIN_SHARED_SIZE)
-        return false;
-    key = CScannedFiles::KeyOf(st);
-    const std::lock_guard<std::mutex> lock(m_scannedLock);
-    return m_scanned.Find(*key, count);
+CScannedFiles::Claim CContentPass::ClaimScanned(const CScannedFiles::Key& key, bool bWait,
+                                                int64_t& count) {
+    std::unique_lock<std::mutex> lock(m_scannedLock);
+    CScannedFiles::Claim claim = m_scanned.Take(key, count);
+    while (bWait && claim == CScannedFiles::Claim::Busy && !Stopped()) {
+        m_scannedCv.wait(lock);
+        claim = m_scanned.Take(key, count);
+    }
+    return claim;
 }
 
-void CContentPass::ScanFile(const QueuedFile& file, const std::string& directory,
-                            DirectoryFd& dirFd, Result& result) {
+void CContentPass::EndClaim(const CScannedFiles::Key& key, bool bComplete, int64_t count) {
+    {
+        const std::lock_guard<std::mutex> lock(m_scannedLock);
+        if (bComplete)
+            m_scanned.Remember(key, count);
+        else
+            m_scanned.Release(key);
+    }
+    m_scannedCv.notify_all();
+}
+
+CContentPass::Outcome CContentPass::ScanFile(QueuedFile& file, const std::string& directory,
+                                             DirectoryFd& dirFd, Result& result) {
+    using Claim = CScannedFiles::Claim;
     CPositionCounter counter;
     std::optional<CScannedFiles::Key> key;
-    bool known = false;
+    // Only files big enough are looked for under other names: reading a small one again costs
+    // about as much. The first time another worker is reading the file, it is put off.
+    Claim claim = Claim::Mine;
+    const auto claimFor = [&](const struct stat& st) {
+        if (!S_ISREG(st.st_mode) || st.st_size < CScannedFiles::MIN_SHARED_SIZE)
+            return true;
+        key = CScannedFiles::KeyOf(st);
+        claim = ClaimScanned(*key, file.deferred, result.count);
+        return claim == Claim::Mine;
+    };
     bool ok = false;
     try {
         if (m_bOwnScan) {
@@ -235,8 +278,7 @@ void CContentPass::ScanFile(const QueuedFile& file, const std::string& directory
                     result.size = st.st_size;
                     result.modified = st.st_mtim.tv_sec;
                 }
-                known = FindScanned(st, key, result.count);
-                return !known;
+                return claimFor(st);
             };
             // Files come in the walk's order, so mostly from the directory of the one before.
             if (dirFd.dir != file.dir) {
@@ -260,19 +302,24 @@ void CContentPass::ScanFile(const QueuedFile& file, const std::string& directory
         } else {
             const std::string path = directory + file.name;
             struct stat st {};
-            known = ::stat(path.c_str(), &st) == 0 && FindScanned(st, key, result.count);
-            ok = known || m_fnScan(path, m_pattern, m_nStop, counter, result.error);
+            ok = (::stat(path.c_str(), &st) == 0 && !claimFor(st)) ||
+                 m_fnScan(path, m_pattern, m_nStop, counter, result.error);
         }
     } catch (const std::bad_alloc&) {
         result.error.emplace(FileCause::genericException, directory + file.name);
     }
+    if (claim == Claim::Counted)
+        return Outcome::Counted;
+    if (claim == Claim::Busy) {
+        if (Stopped())
+            return Outcome::NotBegun;
+        file.deferred = true;
+        return Outcome::Deferred;
+    }
     if (!ok && !result.error)
         result.error.emplace(FileCause::genericException, directory + file.name);
-    if (known)
-        return;
     result.count = counter.Count();
-    if (ok && key && !Stopped()) {
-        const std::lock_guard<std::mutex> lock(m_scannedLock);
-        m_scanned.Remember(*key, result.count);
-    }
+    if (key)
+        EndClaim(*key, ok && !Stopped(), result.count);
+    return Outcome::Counted;
 }

@@ -110,6 +110,8 @@ private:
     struct QueuedFile {
         std::string name;
         size_t dir = 0; // number of the directory, counted from 0 in the order of Add
+        // Put off once while another worker read the same file under another name.
+        bool deferred = false;
         bool done = false;
     };
     // A worker's descriptor of the directory of the file it scanned last.
@@ -117,25 +119,33 @@ private:
         size_t dir = SIZE_MAX;
         int fd = -1;
     };
+    // A file a worker has taken.
+    struct Taken {
+        size_t index;
+        QueuedFile* file;
+        const std::string* directory;
+        bool deferred = false; // to be taken again once nothing else waits
+    };
+    // How the scan of a taken file went.
+    enum class Outcome {
+        Counted,  // the result is filled in: count, error, stamp
+        Deferred, // another worker reads the same file under another name
+        NotBegun, // the pass was stopped first
+    };
 
     void WorkerProc();
-    // Counts one file; fills the result's count, error and stamp.
-    void ScanFile(const QueuedFile& file, const std::string& directory, DirectoryFd& dirFd,
-                  Result& result);
-    // Whether the file of that status was counted under another name; the count then goes
-    // to `count`, else `key` is set for Remember when the file is big enough to be looked for.
-    bool FindScanned(const struct stat& st, std::optional<CScannedFiles::Key>& key, int64_t& count);
+    Outcome ScanFile(QueuedFile& file, const std::string& directory, DirectoryFd& dirFd,
+                     Result& result);
+    // CScannedFiles::Take for a file big enough to be looked for under other names; with
+    // `bWait`, waits while another worker reads it (until the pass stops).
+    CScannedFiles::Claim ClaimScanned(const CScannedFiles::Key& key, bool bWait, int64_t& count);
+    // The end of a scan of a file claimed as Mine.
+    void EndClaim(const CScannedFiles::Key& key, bool bComplete, int64_t count);
     // Lets the counted files at the front of the queue go, with the directories no file in
     // the queue needs; m_lock held.
     void DropDone();
     // Moves the files added since the last handover into the queue.
     void HandOver();
-    // A file a worker has taken.
-    struct Taken {
-        size_t index;
-        const QueuedFile* file;
-        const std::string* directory;
-    };
     // Puts the files of a worker's batch from `from` on back for any worker to take.
     void GiveBack(std::vector<Taken>& batch, size_t from);
 
@@ -164,8 +174,10 @@ private:
     std::condition_variable m_cv;
     std::deque<QueuedFile> m_files;
     std::deque<std::string> m_dirs;
-    // Indexes of queued files given back by a worker, taken before the next in the queue.
+    // Indexes of queued files given back by a worker, taken before the next in the queue; and
+    // of files put off, taken when nothing else waits.
     std::deque<size_t> m_returned;
+    std::deque<size_t> m_deferred;
     size_t m_nBase = 0;
     size_t m_nNext = 0;
     size_t m_nDirBase = 0;
@@ -176,5 +188,6 @@ private:
     std::atomic<size_t> m_nDone{0};
 
     std::mutex m_scannedLock;
+    std::condition_variable m_scannedCv;
     CScannedFiles m_scanned;
 };

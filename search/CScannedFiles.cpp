@@ -23,16 +23,22 @@ bool CScannedFiles::KeyOf(const std::string& path, Key& key) {
     return true;
 }
 
-bool CScannedFiles::Find(const Key& key, int64_t& count) const {
-    const auto known = m_counts.find(key);
-    if (known == m_counts.end())
-        return false;
-    count = known->second;
-    return true;
+CScannedFiles::Claim CScannedFiles::Take(const Key& key, int64_t& count) {
+    const auto [at, inserted] = m_counts.try_emplace(key);
+    if (inserted)
+        return Claim::Mine;
+    if (!at->second)
+        return Claim::Busy;
+    count = *at->second;
+    return Claim::Counted;
 }
 
 void CScannedFiles::Remember(const Key& key, int64_t count) {
     m_counts[key] = count;
+}
+
+void CScannedFiles::Release(const Key& key) {
+    m_counts.erase(key);
 }
 
 size_t CScannedFiles::KeyHash::operator()(const Key& key) const {

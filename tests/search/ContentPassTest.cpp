@@ -222,4 +222,37 @@ TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
               (std::vector<std::string>{big, dir.File("small"), dir.File("smalllink")}));
 }
 
+TEST(ContentPass, TwoWorkersMeetingOneFileUnderTwoNamesReadItOnce) {
+    TempDir dir;
+    const std::string filler(static_cast<size_t>(CScannedFiles::MIN_SHARED_SIZE), '.');
+    const std::string big = dir.Write("big", "key" + filler);
+    std::filesystem::create_symlink("big", dir.File("link"));
+    std::filesystem::create_hard_link(big, dir.File("hard"));
+    for (const bool stop : {false, true}) {
+        CScanGate gate;
+        CContentPass pass(gate.Scanner());
+        pass.SetWorkers(2);
+        pass.Start(Text("key"));
+        for (const char* name : {"big", "link", "hard"})
+            pass.Add(Hit(dir, name));
+        pass.EndInput();
+        // The other worker meets the file under another name while the first one reads it.
+        gate.WaitReached(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (stop)
+            pass.Stop();
+        gate.m_bOpen = true;
+        const auto results = Collect(pass);
+        EXPECT_EQ(gate.m_scanned.size(), 1U) << stop;
+        if (stop) {
+            // Only the file being read gives a result; the wait for its count ends too.
+            ASSERT_EQ(results.size(), 1U);
+            continue;
+        }
+        ASSERT_EQ(results.size(), 3U);
+        for (const auto& [i, r] : results)
+            EXPECT_EQ(r.count, 1) << i;
+    }
+}
+
 } // namespace

@@ -258,20 +258,25 @@ TEST(ScannedFiles, ReusesACountOnlyForTheSameFile) {
 
     CScannedFiles scanned;
     int64_t count = -1;
-    EXPECT_FALSE(scanned.Find(key("a.txt"), count));
+    using Claim = CScannedFiles::Claim;
+    EXPECT_EQ(scanned.Take(key("a.txt"), count), Claim::Mine);
+    EXPECT_EQ(scanned.Take(key("link.txt"), count), Claim::Busy) << "a is being scanned";
     scanned.Remember(key("a.txt"), 5);
-    EXPECT_FALSE(scanned.Find(key("b.txt"), count)) << "same size and time, another file";
+    EXPECT_EQ(scanned.Take(key("b.txt"), count), Claim::Mine) << "same size and time, another file";
     scanned.Remember(key("b.txt"), 7);
-    EXPECT_TRUE(scanned.Find(key("link.txt"), count));
+    EXPECT_EQ(scanned.Take(key("link.txt"), count), Claim::Counted);
     EXPECT_EQ(count, 5);
-    EXPECT_TRUE(scanned.Find(key("hard.txt"), count));
+    EXPECT_EQ(scanned.Take(key("hard.txt"), count), Claim::Counted);
     EXPECT_EQ(count, 5);
     CScannedFiles::Key gone;
     EXPECT_FALSE(CScannedFiles::KeyOf(dir.File("gone.txt"), gone));
 
-    // Written since it was counted: another state of the file.
+    // Written since it was counted: another state of the file. A scan that does not end
+    // leaves it to the next taker.
     dir.Write("a.txt", "same size, longer now");
-    EXPECT_FALSE(scanned.Find(key("link.txt"), count));
+    EXPECT_EQ(scanned.Take(key("link.txt"), count), Claim::Mine);
+    scanned.Release(key("a.txt"));
+    EXPECT_EQ(scanned.Take(key("hard.txt"), count), Claim::Mine);
 }
 
 struct HexCase {
