@@ -193,7 +193,9 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     const bool bAllZero = m_bAllZero;
     const CByteFinder& finder = m_finder;
     const bool bPositions = sink.NeedsPositions();
-    std::array<int64_t, POSITION_BATCH> batch{};
+    // Left unset: it is only read where a search has just written it, and clearing 8 KiB
+    // would cost a small file more than its scan.
+    std::array<int64_t, POSITION_BATCH> batch;
 
     // Block k starts at k * step and ends at k * step + SCAN_BLOCK_SIZE; the start positions
     // that it adds are [segmentBegin(k), segmentBegin(k + 1)).
