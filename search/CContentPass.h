@@ -21,8 +21,9 @@
 #include <vector>
 
 // The content pass of a search: counts the occurrences of a pattern in every file it is given,
-// on several worker threads that take the files from one queue in the order they were added.
-// Files can be added while the workers already run (the walk feeds them as it finds them).
+// on several worker threads that take the files from one queue in the order they were added,
+// a few at a time when many wait. Files can be added while the workers already run (the walk
+// feeds them as it finds them). A big file met under several names (links) is read once.
 // Everything the pass finds is handed back as data, to be taken by the thread that owns the
 // pass; the workers never call back.
 //
@@ -185,8 +186,10 @@ private:
     unsigned m_nRunning = 0;
     std::vector<Result> m_results;
     std::string m_strCurrent;
+    // Also read without the lock.
     std::atomic<size_t> m_nDone{0};
 
+    // The counts of big files, by identity; under their own lock, taken only for them.
     std::mutex m_scannedLock;
     std::condition_variable m_scannedCv;
     CScannedFiles m_scanned;
