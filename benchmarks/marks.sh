@@ -11,7 +11,9 @@ trap 'rm -rf "$dir"' EXIT
 
 "$prog" prepare "$dir"
 cat "$dir/ordered.mrk" "$dir/unordered.mrk" >/dev/null
-t_cat=$(pyx_time cat "$dir/ordered.mrk")
+cat_marks() { cat "$dir/ordered.mrk"; }
+pyx_turns 3 cat_marks
+t_cat=$best_cat_marks
 eval "$("$prog" measure "$dir")"
 cat_sort=$(awk -v a="$t_cat" -v b="$sort" 'BEGIN { printf "%.6f", a + b }')
 

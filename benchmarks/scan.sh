@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The content scan on 1 GiB of text in the page cache with a few planted occurrences: exact
-# against grep -F and against cat (reading alone, the limit), case ignored against grep -i,
-# 16- and 128-byte patterns, and a worst case: a file of "A" bytes scanned for "AAAB".
+# The content scan on 1 GiB of text in the page cache with a few planted occurrences, against
+# grep -F and ripgrep counting the same, and against cat (reading alone, the limit): exact,
+# case ignored, 16- and 128-byte patterns, and a worst case: a file of "A" bytes scanned for
+# "AAAB".
 # The sides take turns, five times (twice for the worst case, where grep takes seconds), and
 # each keeps its best time.
 set -euo pipefail
@@ -40,6 +41,9 @@ grep_worst() { grepc -c -F -a -e AAAB "$same"; }
 
 rg_5() { rgc -F -e "$p5" "$text"; }
 rg_5i() { rgc -F -i -e "$p5" "$text"; }
+rg_16() { rgc -F -e "$p16" "$text"; }
+rg_128() { rgc -F -e "$p128" "$text"; }
+rg_worst() { rgc -F -e AAAB "$same"; }
 
 pyx_turns 5 ours_5 grep_5 rg_5 cat_text
 pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "grep-F" "$best_grep_5"
@@ -48,9 +52,12 @@ pyx_report "scan-exact-5B-1GiB" "$best_ours_5" "cat" "$best_cat_text"
 pyx_turns 5 ours_5i grep_5i rg_5i
 pyx_report "scan-ignore-case-5B-1GiB" "$best_ours_5i" "grep-F-i" "$best_grep_5i"
 pyx_report "scan-ignore-case-5B-1GiB" "$best_ours_5i" "rg-F-i" "$best_rg_5i"
-pyx_turns 5 ours_16 grep_16
+pyx_turns 5 ours_16 grep_16 rg_16
 pyx_report "scan-exact-16B-1GiB" "$best_ours_16" "grep-F" "$best_grep_16"
-pyx_turns 5 ours_128 grep_128
+pyx_report "scan-exact-16B-1GiB" "$best_ours_16" "rg-F" "$best_rg_16"
+pyx_turns 5 ours_128 grep_128 rg_128
 pyx_report "scan-exact-128B-1GiB" "$best_ours_128" "grep-F" "$best_grep_128"
-pyx_turns 2 ours_worst grep_worst
+pyx_report "scan-exact-128B-1GiB" "$best_ours_128" "rg-F" "$best_rg_128"
+pyx_turns 2 ours_worst grep_worst rg_worst
 pyx_report "scan-worst-AAAB-in-A-128MiB" "$best_ours_worst" "grep-F" "$best_grep_worst"
+pyx_report "scan-worst-AAAB-in-A-128MiB" "$best_ours_worst" "rg-F" "$best_rg_worst"
