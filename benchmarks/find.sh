@@ -13,10 +13,6 @@ text="$dir/text.txt"
 "$PYX_BUILD/benchmarks/search_bench" text "$text" $((1 << 30)) "$p5"
 cat "$text" >/dev/null
 
-# grep stops at the first match when its output is /dev/null: to a file it reads it all.
-grepc() { grep "$@" >"$dir/grep.out"; }
-rgc() { rg -a --count-matches "$@" >"$dir/rg.out"; }
-
 export LC_ALL=C
 [ "$("$prog" "$text" "$p5")" = "$(grep -c -F -a -e "$p5" "$text")" ] ||
     { echo "find: counts differ from grep" >&2; exit 1; }

@@ -20,11 +20,6 @@ same="$dir/same.bin"
 "$prog" fill "$same" $((1 << 27)) A
 cat "$text" "$same" >/dev/null
 
-# grep stops at the first match when its output is /dev/null, as pyx_time's is: it writes
-# to a file here so that it reads the whole file as it would for a count that is used.
-grepc() { grep "$@" >"$dir/grep.out"; }
-rgc() { rg -a --count-matches "$@" >"$dir/rg.out"; }
-
 export LC_ALL=C
 scan() { "$prog" scan "$@"; }
 ours_5() { scan "$text" "$p5"; }
