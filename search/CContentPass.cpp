@@ -15,8 +15,7 @@ unsigned CContentPass::DefaultWorkers() {
 }
 
 CContentPass::CContentPass(ScanFn fnScan)
-    : m_fnScan(std::move(fnScan)), m_bOwnScan(!m_fnScan), m_nWorkers(DefaultWorkers()),
-      m_nStop(SEARCH_RUNNING) {}
+    : m_fnScan(std::move(fnScan)), m_nWorkers(DefaultWorkers()), m_nStop(SEARCH_RUNNING) {}
 
 CContentPass::~CContentPass() {
     Stop();
@@ -31,7 +30,7 @@ void CContentPass::Start(const ContentPattern& pattern) {
     if (Started())
         return;
     m_pattern = pattern;
-    if (m_bOwnScan)
+    if (!m_fnScan)
         m_scanner.emplace(pattern);
     m_nRunning = m_nWorkers;
     m_workers.reserve(m_nWorkers);
@@ -52,10 +51,10 @@ void CContentPass::Add(const SearchHit& hit) {
     file.dir = m_nDirs - 1;
     ++m_nAdded;
     if (m_adding.size() >= FEED_BATCH)
-        HandOver();
+        Flush();
 }
 
-void CContentPass::HandOver() {
+void CContentPass::Flush() {
     if (m_adding.empty())
         return;
     {
@@ -70,12 +69,8 @@ void CContentPass::HandOver() {
     m_cv.notify_all();
 }
 
-void CContentPass::Flush() {
-    HandOver();
-}
-
 void CContentPass::EndInput() {
-    HandOver();
+    Flush();
     m_bInputEnded = true;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -114,12 +109,6 @@ size_t CContentPass::Added() const {
     return m_nAdded;
 }
 
-std::vector<CContentPass::Result> CContentPass::TakeResults() {
-    std::vector<Result> results;
-    TakeResults(results);
-    return results;
-}
-
 void CContentPass::TakeResults(std::vector<Result>& results) {
     results.clear();
     const std::lock_guard<std::mutex> lock(m_lock);
@@ -153,17 +142,14 @@ void CContentPass::WorkerProc() {
     std::vector<Taken> batch;
     std::vector<Result> finished;
     for (;;) {
-        bool bPutOff = false;
         {
             std::unique_lock<std::mutex> lock(m_lock);
             if (!batch.empty()) {
                 for (const Taken& taken : batch) {
-                    if (taken.deferred) {
+                    if (taken.deferred)
                         m_deferred.push_back(taken.index);
-                        bPutOff = true;
-                    } else {
+                    else
                         m_files[taken.index - m_nBase].done = true;
-                    }
                 }
                 for (Result& result : finished)
                     m_results.push_back(std::move(result));
@@ -200,8 +186,6 @@ void CContentPass::WorkerProc() {
             }
             m_strCurrent.assign(batch.front().file->name);
         }
-        if (bPutOff)
-            m_cv.notify_all();
         // Files of the batch not begun when the pass stops give no result.
         for (size_t i = 0; i < batch.size() && !Stopped(); ++i) {
             Result& result = finished.emplace_back();
@@ -272,7 +256,7 @@ CContentPass::Outcome CContentPass::ScanFile(QueuedFile& file, const std::string
     };
     bool ok = false;
     try {
-        if (m_bOwnScan) {
+        if (m_scanner) {
             const auto opened = [&](const struct stat& st) {
                 if (S_ISREG(st.st_mode)) {
                     result.size = st.st_size;

@@ -31,7 +31,7 @@
 //   pass.Start(pattern);
 //   pass.Add(hit);  ...            // index 0, 1, ... in the order of the calls
 //   pass.EndInput();
-//   while (!pass.Finished()) { for (auto& r : pass.TakeResults()) show(r); wait a moment; }
+//   while (!pass.Finished()) { pass.TakeResults(results); show(results); wait a moment; }
 //   pass.Wait();
 //
 // Stop() ends every worker at its next block: a file stopped inside gives the count found so
@@ -98,11 +98,11 @@ public:
     [[nodiscard]] size_t Added() const;
     // Files whose result is ready (taken or not).
     [[nodiscard]] size_t Done() const { return m_nDone.load(std::memory_order_acquire); }
-    // The results finished since the last call, in the order they were finished.
-    [[nodiscard]] std::vector<Result> TakeResults();
-    // The same into `results` (emptied first), whose room is then reused.
+    // The results finished since the last call, in the order they were finished, into
+    // `results` (emptied first, its room reused).
     void TakeResults(std::vector<Result>& results);
-    // The name (without directory) of the file a worker began last; empty before the first.
+    // The name (without directory) of a file a worker took last, the first of its batch; empty
+    // before the first.
     [[nodiscard]] std::string CurrentName() const;
 
 private:
@@ -145,13 +145,10 @@ private:
     // Lets the counted files at the front of the queue go, with the directories no file in
     // the queue needs; m_lock held.
     void DropDone();
-    // Moves the files added since the last handover into the queue.
-    void HandOver();
     // Puts the files of a worker's batch from `from` on back for any worker to take.
     void GiveBack(std::vector<Taken>& batch, size_t from);
 
     ScanFn m_fnScan;
-    bool m_bOwnScan;
     unsigned m_nWorkers;
     ContentPattern m_pattern;
     std::optional<CContentScanner> m_scanner;

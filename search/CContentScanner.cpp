@@ -190,8 +190,6 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     const int64_t fileLength = st.st_size;
     const bool bSparse = bRegular && st.st_blocks * 512 < fileLength;
     HoleMap holes(fd, fileLength);
-    const bool bAllZero = m_bAllZero;
-    const CByteFinder& finder = m_finder;
     const bool bPositions = sink.NeedsPositions();
     // Left unset: it is only read where a search has just written it, and clearing 8 KiB
     // would cost a small file more than its scan.
@@ -225,7 +223,7 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         if (bSparse && holes.IsHole(begin, need)) {
             sink.Scanned(end);
             // Only a pattern of zeros occurs in a hole, and then at every start.
-            if (!bAllZero)
+            if (!m_bAllZero)
                 continue;
             if (!bPositions) {
                 sink.Append(nullptr, static_cast<size_t>(end - begin));
@@ -251,7 +249,8 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
                 bMapped = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
             }
             if (bMapped) {
-                if (ExamineMapped(window, finder, fd, begin, end, need, sink, batch, examineFrom)) {
+                if (ExamineMapped(window, m_finder, fd, begin, end, need, sink, batch,
+                                  examineFrom)) {
                     sink.Scanned(end);
                     continue;
                 }
@@ -304,11 +303,12 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
             const size_t to = static_cast<size_t>(last - base);
             if (bPositions) {
                 while (from < to) {
-                    const size_t n = finder.Find(data, from, to, base, batch.data(), batch.size());
+                    const size_t n =
+                        m_finder.Find(data, from, to, base, batch.data(), batch.size());
                     if (n > 0)
                         sink.Append(batch.data(), n);
                 }
-            } else if (const uint64_t n = finder.Count(data, from, to); n > 0) {
+            } else if (const uint64_t n = m_finder.Count(data, from, to); n > 0) {
                 sink.Append(nullptr, n);
             }
         }

@@ -31,8 +31,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <initializer_list>
-#include <new>
 #include <optional>
 #include <sys/stat.h>
 
@@ -270,7 +268,6 @@ void CDlgSearch::OnSuchen() {
     m_bWalkCancel = false;
     m_bCloseAfterWalk = false;
     m_bCounterDue = false;
-    m_bWalkStopped = false;
     m_bPumpDue = true;
     m_walkClock.start();
     m_rowsClock.start();
@@ -291,7 +288,8 @@ void CDlgSearch::OnSuchen() {
     ShowWalkRows(true);
     if (content) {
         m_state.BeginPass();
-        if (m_bWalkStopped)
+        // Stopped by "Abbrechen": a close during the walk has left above.
+        if (m_bWalkCancel)
             m_state.Abbrechen();
         BeginShowingPass();
     } else {
@@ -409,18 +407,13 @@ void CDlgSearch::OpenHit(int row) {
     // it short.
     const std::atomic<int> state{SEARCH_RUNNING};
     CMarkCollector marks(found, m_nMarkLimit);
-    std::optional<CFileError> error;
-    bool ok = false;
-    try {
-        ok = m_fnScan ? m_fnScan(path, m_content, state, marks, error)
-                      : CSuchen::ScanContent(path, m_content, state, marks, error);
-    } catch (const std::bad_alloc&) {
-        marks.Overflow();
-        ok = true;
-    }
-    if (!ok) {
-        ShowMessage(error ? FileErrorText(*error)
-                          : FileErrorText(CFileError(FileCause::genericException, path)));
+    const std::optional<CFileError> error =
+        marks.Collect(path, [&](std::optional<CFileError>& scanError) {
+            return m_fnScan ? m_fnScan(path, m_content, state, marks, scanError)
+                            : CSuchen::ScanContent(path, m_content, state, marks, scanError);
+        });
+    if (error) {
+        ShowMessage(FileErrorText(*error));
         return;
     }
     if (marks.Overflowed())
@@ -450,7 +443,6 @@ void CDlgSearch::OnAbbrechen() {
     if (m_bWalking) {
         // The rows found so far stay; a pass fed by the walk ends as if stopped at once.
         m_bWalkCancel = true;
-        m_bWalkStopped = true;
         if (m_pass)
             m_pass->Stop();
         return;

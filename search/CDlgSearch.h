@@ -55,7 +55,7 @@ public:
     // responsive and so could otherwise be closed under its feet.
     [[nodiscard]] bool IsBusy() const;
     [[nodiscard]] int GetState() const { return m_state.State(); }
-    // Ends a content pass at once and waits for the worker; for the end of the program.
+    // Ends a content pass at once and waits for its workers; for the end of the program.
     void StopContentPass();
 
     // Where messages go; by default a message box with OK and the warning icon.
@@ -97,7 +97,7 @@ public:
     void OnCloseRequest();
     void OnColumnClick(int column);
 
-    // The state word of the content pass and whether the window stays open after it.
+    // Whether a content pass runs or stops, and whether the window stays open after it.
     CSearchState m_state;
     // Last sort direction of each column index, +1 or -1.
     std::array<signed char, SORT_COLUMNS> m_sortDir{};
@@ -152,12 +152,11 @@ private:
 
     // The walk.
     bool m_bWalking = false;
-    // "Abbrechen" during the walk.
-    bool m_bWalkStopped = false;
     // The walk lets the window take input at its first entry.
     bool m_bPumpDue = false;
     // The directory text names one directory: the walk meets every path once.
     bool m_bOneWalk = false;
+    // The walk is to end: "Abbrechen", or a close request with m_bCloseAfterWalk.
     bool m_bWalkCancel = false;
     bool m_bCloseAfterWalk = false;
     bool m_bCounterDue = false;

@@ -5,26 +5,20 @@
 #include "search/CSearchState.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
 constexpr int PROGRESS_FULL = 1000;
 
 // Collects the positions and passes the progress on.
-class CFindSink : public IPositionSink {
+class CFindSink : public CMarkCollector {
 public:
-    CFindSink(CMarkCollector& marks, std::atomic<int64_t>& scanned)
-        : m_marks(marks), m_scanned(scanned) {}
+    CFindSink(std::vector<int64_t>& arMarks, size_t nLimit, std::atomic<int64_t>& scanned)
+        : CMarkCollector(arMarks, nLimit), m_scanned(scanned) {}
 
-    void Append(const int64_t* pPositions, size_t nCount) override {
-        m_marks.Append(pPositions, nCount);
-    }
-    [[nodiscard]] bool Stopped() const override { return m_marks.Stopped(); }
     void Scanned(int64_t nUpTo) override { m_scanned.store(nUpTo, std::memory_order_relaxed); }
 
 private:
-    CMarkCollector& m_marks;
     std::atomic<int64_t>& m_scanned;
 };
 
@@ -70,18 +64,14 @@ int CFindInFile::Progress() const {
 }
 
 void CFindInFile::Run(std::string path, ContentPattern pattern) {
-    CMarkCollector marks(m_arPositions, m_nLimit);
-    CFindSink sink(marks, m_nScanned);
-    std::optional<CFileError> error;
-    try {
-        if (!CSuchen::ScanContent(path, pattern, m_state, sink, error))
-            m_error = error ? *error : CFileError(FileCause::genericException, path);
-    } catch (const std::bad_alloc&) {
-        marks.Overflow();
-    }
-    m_bOverflow = marks.Overflowed();
+    CFindSink sink(m_arPositions, m_nLimit, m_nScanned);
+    m_error = sink.Collect(path, [&](std::optional<CFileError>& error) {
+        return CSuchen::ScanContent(path, pattern, m_state, sink, error);
+    });
+    m_bOverflow = sink.Overflowed();
     m_bStopped = !m_bOverflow && m_state.load() == SEARCH_STOPPING;
-    if (m_bOverflow || m_error)
+    // An overflow has dropped them already.
+    if (m_error)
         std::vector<int64_t>().swap(m_arPositions);
     m_state.store(SEARCH_IDLE);
     m_bDone.store(true, std::memory_order_release);

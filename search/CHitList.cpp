@@ -53,27 +53,14 @@ SearchHit* CHitList::AddNew(SearchHit hit) {
     return m_rows.back().get();
 }
 
-void CHitList::RemoveRange(size_t first, size_t last,
-                           std::vector<std::unique_ptr<SearchHit>>* pKeep) {
-    if (first > last || last >= m_rows.size())
-        return;
-    for (size_t i = first; i <= last; ++i) {
-        if (i < m_nKeyed)
-            m_keys.erase(m_rows[i].get());
-        if (pKeep != nullptr)
-            pKeep->push_back(std::move(m_rows[i]));
-    }
-    if (first < m_nKeyed)
-        m_nKeyed -= std::min(m_nKeyed, last + 1) - first;
-    m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(first),
-                 m_rows.begin() + static_cast<ptrdiff_t>(last) + 1);
-}
-
 void CHitList::RemoveRows(const std::vector<size_t>& rows) {
-    size_t kept = 0;
+    if (rows.empty())
+        return;
+    // The rows before the first one removed stay where they are.
+    size_t kept = rows.front();
     size_t next = 0;
     const size_t keyed = m_nKeyed;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
+    for (size_t r = rows.front(); r < m_rows.size(); ++r) {
         if (next < rows.size() && rows[next] == r) {
             ++next;
             if (r < keyed) {
@@ -166,7 +153,7 @@ std::vector<uint32_t> CHitList::Sort(int field, int direction) {
             return text && CompareHits(*m_rows[a.row], *m_rows[b.row], field, direction) < 0;
         });
     }
-    std::deque<std::unique_ptr<SearchHit>> rows(m_rows.size());
+    std::vector<std::unique_ptr<SearchHit>> rows(m_rows.size());
     for (size_t r = 0; r < keys.size(); ++r) {
         order[r] = keys[r].row;
         rows[r] = std::move(m_rows[keys[r].row]);

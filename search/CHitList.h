@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -30,10 +29,6 @@ public:
     [[nodiscard]] SearchHit& At(size_t row) { return *m_rows[row]; }
     [[nodiscard]] const SearchHit& At(size_t row) const { return *m_rows[row]; }
 
-    // Removes the rows first to last (inclusive) and frees their records, or hands them to
-    // `pKeep` when records must outlive their rows.
-    void RemoveRange(size_t first, size_t last,
-                     std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
     // Removes the rows given in increasing order and frees their records, in one pass over
     // the list.
     void RemoveRows(const std::vector<size_t>& rows);
@@ -56,9 +51,7 @@ private:
     // Makes every row findable in m_keys.
     void KeyAll();
 
-    // A deque: the content pass removes rows near the front while a long tail waits, and a
-    // deque moves the shorter side.
-    std::deque<std::unique_ptr<SearchHit>> m_rows;
+    std::vector<std::unique_ptr<SearchHit>> m_rows;
     // The keys of the rows before m_nKeyed; rows added by AddNew after them are keyed when Add
     // needs them.
     std::unordered_set<const SearchHit*, KeyHash, KeyEqual> m_keys;

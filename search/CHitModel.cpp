@@ -95,15 +95,6 @@ void CHitModel::CountsChanged(int first, int last) {
                      {Qt::DisplayRole});
 }
 
-void CHitModel::RemoveHits(int first, int last, std::vector<std::unique_ptr<SearchHit>>* pKeep) {
-    if (first > last || last >= m_nRows)
-        return;
-    beginRemoveRows(QModelIndex(), first, last);
-    m_hits.RemoveRange(static_cast<size_t>(first), static_cast<size_t>(last), pKeep);
-    m_nRows -= last - first + 1;
-    endRemoveRows();
-}
-
 void CHitModel::RemoveRows(const std::vector<size_t>& rows) {
     if (rows.empty() || rows.back() >= static_cast<size_t>(m_nRows))
         return;

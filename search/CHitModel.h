@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CHitList;
@@ -39,8 +38,6 @@ public:
     int ShowAppendedRows();
     // The count of the rows first to last changed.
     void CountsChanged(int first, int last);
-    // Removes the rows first to last; their records are freed, or handed to `pKeep`.
-    void RemoveHits(int first, int last, std::vector<std::unique_ptr<SearchHit>>* pKeep = nullptr);
     // Removes the rows given in increasing order and frees their records at once, however
     // many runs they form; the selection and the current row follow the rows that stay.
     void RemoveRows(const std::vector<size_t>& rows);

@@ -33,6 +33,22 @@ void CMarkCollector::Overflow() {
     std::vector<int64_t>().swap(m_arMarks);
 }
 
+std::optional<CFileError>
+CMarkCollector::Collect(const std::string& path,
+                        const std::function<bool(std::optional<CFileError>&)>& scan) {
+    std::optional<CFileError> error;
+    try {
+        if (scan(error))
+            return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        Overflow();
+        return std::nullopt;
+    }
+    if (!error)
+        error.emplace(FileCause::genericException, path);
+    return error;
+}
+
 size_t CMarkCollector::DefaultLimit() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);

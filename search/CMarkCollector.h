@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/CFileError.h"
 #include "search/IPositionSink.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 // Collects the occurrence positions that become the marks of an opened hit, up to a limit.
@@ -18,6 +22,11 @@ public:
     [[nodiscard]] bool Stopped() const override { return m_bOverflow; }
     // Called when memory ran out elsewhere in the scan.
     void Overflow();
+    // Runs `scan`, a content scan of `path` whose positions reach this collector, and answers
+    // its file error, if any: a failure that names none is a general error on the path, and
+    // running out of memory is an overflow, not an error.
+    std::optional<CFileError> Collect(const std::string& path,
+                                      const std::function<bool(std::optional<CFileError>&)>& scan);
     [[nodiscard]] bool Overflowed() const { return m_bOverflow; }
 
     // The default limit: an eighth of the physical memory in positions, at least a million.

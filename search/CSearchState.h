@@ -2,19 +2,20 @@
 
 #include <atomic>
 
-// Values of the search state word: a std::atomic<int> written by the search dialog and read by
-// the content scan once before each block.
+// Values of the search state; the stop words that scans read before each block use the same
+// values.
 enum SearchState : int {
     SEARCH_IDLE = 0,     // no content pass; the dialog may close
     SEARCH_RUNNING = 1,  // the content pass is scanning
     SEARCH_STOPPING = 2, // a stop was requested; the pass has not ended yet
 };
 
-// The search state of the dialog, shared with the content pass: the state word, which the
-// content scan also reads, and whether the window stays open after a stopped pass.
+// The search state of the dialog: whether a content pass runs or is stopping, and whether the
+// window stays open after a stopped pass. The pass itself has a stop word of its own.
 class CSearchState {
 public:
-    // "Suchen" with a content criterion, just before the worker starts.
+    // "Suchen" with a content criterion, once the walk has ended (the pass counts from its
+    // start).
     void BeginPass();
     // "Abbrechen": a running pass stops and the window stays open.
     void Abbrechen();

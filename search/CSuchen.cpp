@@ -153,9 +153,12 @@ bool ReadListing(Listing& listing, bool bFollowLink, bool bSubdirs,
             continue;
         unsigned char type = entry->d_type;
         struct stat st {};
+        // A regular file's own status is all the walk needs of it.
+        bool bRegularStatus = false;
         if (type == DT_UNKNOWN) {
             if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
+            bRegularStatus = S_ISREG(st.st_mode);
             type = S_ISDIR(st.st_mode)   ? DT_DIR
                    : S_ISREG(st.st_mode) ? DT_REG
                    : S_ISLNK(st.st_mode) ? DT_LNK
@@ -170,13 +173,13 @@ bool ReadListing(Listing& listing, bool bFollowLink, bool bSubdirs,
             if (kept.reports == 0)
                 continue;
             kept.kind = Listing::File;
-            if (type == DT_REG && !bStamps) {
+            if (type == DT_REG && !bStamps && !bRegularStatus) {
                 kept.size = -1;
                 kept.modified = 0;
             } else {
                 // A link counts as what it points to: reported as a regular file, never
                 // followed as a directory.
-                if (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+                if (!bRegularStatus && (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))) {
                     kept.kind = Listing::Skipped;
                     continue;
                 }

@@ -25,22 +25,21 @@ ContentPattern Text(const std::string& text) {
     return p;
 }
 
-SearchHit Hit(const TempDir& dir, const std::string& name, int64_t size = 1) {
+SearchHit Hit(const TempDir& dir, const std::string& name) {
     SearchHit hit;
     hit.name = name;
     hit.directory = dir.Path() + "/";
-    hit.size = size;
-    hit.modified = 1000;
-    hit.modifiedValid = true;
     return hit;
 }
 
 // Waits for the end of the pass, collecting its results by index.
 std::map<size_t, CContentPass::Result> Collect(CContentPass& pass) {
     std::map<size_t, CContentPass::Result> results;
+    std::vector<CContentPass::Result> taken;
     for (;;) {
         const bool finished = pass.Finished();
-        for (CContentPass::Result& r : pass.TakeResults()) {
+        pass.TakeResults(taken);
+        for (CContentPass::Result& r : taken) {
             const size_t index = r.index;
             EXPECT_TRUE(results.emplace(index, std::move(r)).second) << "one result per file";
         }
@@ -203,16 +202,15 @@ TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
     std::filesystem::create_hard_link(big, dir.File("hard"));
     dir.Write("small", "key");
     std::filesystem::create_symlink("small", dir.File("smalllink"));
-    const auto size = static_cast<int64_t>(std::filesystem::file_size(big));
     CScanGate gate;
     gate.m_bOpen = true;
     CContentPass pass(gate.Scanner());
     pass.SetWorkers(1);
     pass.Start(Text("key"));
     for (const char* name : {"big", "link", "hard"})
-        pass.Add(Hit(dir, name, size));
-    pass.Add(Hit(dir, "small", 3));
-    pass.Add(Hit(dir, "smalllink", 3));
+        pass.Add(Hit(dir, name));
+    pass.Add(Hit(dir, "small"));
+    pass.Add(Hit(dir, "smalllink"));
     pass.EndInput();
     const auto results = Collect(pass);
     ASSERT_EQ(results.size(), 5U);

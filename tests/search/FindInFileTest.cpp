@@ -89,6 +89,7 @@ TEST(FindInFile, StopsErrsAndOverflowsWithoutPositions) {
     find.Start(big, Pattern("NADEL", true), 10 * GIB);
     find.Stop();
     find.Wait();
+    EXPECT_TRUE(find.Stopped());
     EXPECT_FALSE(find.Error());
     EXPECT_FALSE(find.Overflowed());
 

@@ -138,7 +138,7 @@ TEST(HitList, ListsAFileOnceAndNamesThatDifferInCaseAsTwoFiles) {
     EXPECT_NE(list.Add(Hit(0, "b", "/x/a/", 0, 1)), nullptr);
     EXPECT_EQ(list.Size(), 7U);
 
-    list.RemoveRange(0, 2);
+    list.RemoveRows({0, 1, 2});
     EXPECT_EQ(list.Size(), 4U);
     EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
     EXPECT_EQ(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
@@ -154,7 +154,7 @@ TEST(HitList, RowsAddedWithoutTheLookupAreFoundByLaterAdds) {
     EXPECT_EQ(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
     list.AddNew(Hit(0, "c", "/d/", 0, 1));
     list.AddNew(Hit(0, "e", "/d/", 0, 1));
-    list.RemoveRange(0, 2);
+    list.RemoveRows({0, 1, 2});
     EXPECT_EQ(list.Size(), 1U);
     EXPECT_NE(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
     EXPECT_NE(list.Add(Hit(0, "c", "/d/", 0, 1)), nullptr);
