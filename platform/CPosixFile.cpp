@@ -46,6 +46,8 @@ void CPosixFile::OpenData(const std::string& path) {
                          path);
     }
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_dev = static_cast<uint64_t>(st.st_dev);
+    m_ino = static_cast<uint64_t>(st.st_ino);
     if (S_ISBLK(st.st_mode)) {
         const off_t end = ::lseek(m_fd, 0, SEEK_END);
         if (end < 0 || ::lseek(m_fd, 0, SEEK_SET) < 0) {
@@ -68,6 +70,8 @@ void CPosixFile::OpenRead(const std::string& path) {
         throw CFileError(FileCause::accessDenied, path);
     }
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_dev = static_cast<uint64_t>(st.st_dev);
+    m_ino = static_cast<uint64_t>(st.st_ino);
     m_length = st.st_size;
 }
 
@@ -134,9 +138,9 @@ int64_t CPosixFile::CurrentLength() const {
 bool CPosixFile::IsSameFile(const std::string& path) const {
     if (m_fd < 0)
         return false;
-    struct stat mine {};
     struct stat other {};
-    if (::fstat(m_fd, &mine) != 0 || ::stat(path.c_str(), &other) != 0)
+    if (::stat(path.c_str(), &other) != 0)
         return false;
-    return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+    return static_cast<uint64_t>(other.st_dev) == m_dev &&
+           static_cast<uint64_t>(other.st_ino) == m_ino;
 }

@@ -45,5 +45,8 @@ private:
 
     int m_fd = -1;
     int64_t m_length = 0;
+    // The open file's identity, which no rename or replacement of its name changes.
+    uint64_t m_dev = 0;
+    uint64_t m_ino = 0;
     std::string m_path;
 };
