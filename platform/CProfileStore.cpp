@@ -124,21 +124,21 @@ void CProfileStore::Refresh() {
     TakeStamp(m_path, now, bRegular);
     // A file that could not be read is tried again: the cause may be gone without a trace in
     // its stamp.
-    if (!m_bLoaded || m_bUnreadable || !(now == m_stamp)) {
-        Load();
-        for (const Pending& pending : m_pending)
-            Apply(pending);
-    }
+    if (!m_bLoaded || m_bUnreadable || !(now == m_stamp))
+        Load(now, bRegular);
+    // Outside a batch there are none; keys already in the parsed file leave it as it is.
+    for (const Pending& pending : m_pending)
+        Apply(pending);
 }
 
-void CProfileStore::Load() {
+void CProfileStore::Load(const Stamp& stamp, bool bRegular) {
     m_sections.clear();
     m_bDirty = false;
     m_bBom = false;
     m_bUnreadable = false;
     m_bLoaded = true;
-    bool bRegular = false;
-    if (!TakeStamp(m_path, m_stamp, bRegular)) {
+    m_stamp = stamp;
+    if (!m_stamp.bExists) {
         // No file yet is the normal first run; anything else keeps us from replacing it.
         m_bUnreadable = m_stamp.error != ENOENT;
         return;
@@ -271,14 +271,13 @@ bool CProfileStore::WriteString(const std::string& section, const std::string& k
     std::erase_if(m_pending, [&](const Pending& p) {
         return EqualNoCase(p.section, name) && EqualNoCase(p.key, entry);
     });
-    m_pending.push_back(pending);
+    m_pending.push_back(std::move(pending));
     if (m_nBatch > 0) {
         Refresh();
         if (m_bUnreadable) {
             m_pending.pop_back();
             return false;
         }
-        Apply(pending);
         return true;
     }
     Lock();
@@ -352,8 +351,6 @@ bool CProfileStore::Apply(const Pending& pending) {
 bool CProfileStore::Flush() {
     // Under the lock nobody else writes: what the file holds now is what the keys go into.
     Refresh();
-    for (const Pending& pending : m_pending)
-        Apply(pending);
     m_pending.clear();
     if (m_bUnreadable)
         return false;

@@ -79,8 +79,10 @@ private:
         std::string value; // as it goes into the file
     };
 
+    // Reads the file again where its stamp changed and applies the pending keys.
     void Refresh();
-    void Load();
+    // Reads the file whose stamp was just taken.
+    void Load(const Stamp& stamp, bool bRegular);
     // Puts one written key into the parsed file; answers whether that changed it.
     bool Apply(const Pending& pending);
     // Reads the file again where it changed, applies the pending keys and writes the file if
