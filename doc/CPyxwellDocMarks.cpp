@@ -8,6 +8,7 @@
 #include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
+#include "platform/PhysicalMemory.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,7 +16,6 @@
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,14 +27,6 @@ int64_t DecodeLittleEndian(const unsigned char* p) {
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | p[i];
     return static_cast<int64_t>(v);
-}
-
-uint64_t PhysicalMemory() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return UINT64_MAX;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 
 void EncodeLittleEndian(int64_t value, unsigned char* p) {
@@ -166,8 +158,9 @@ bool CPyxwellDoc::ReadMarks(const std::string& path) {
         // memory fails here instead of after reading all of it.
         const size_t before = m_arMarks.size();
         const auto records = static_cast<uint64_t>(file.Length()) / MARK_RECORD;
+        const uint64_t memory = PhysicalMemory();
         if (records > m_arMarks.max_size() - before ||
-            (records + before) * MARK_RECORD > PhysicalMemory())
+            (memory != 0 && (records + before) * MARK_RECORD > memory))
             throw std::bad_alloc();
         m_arMarks.reserve(before + static_cast<size_t>(records));
         // A small file gets a buffer of its size; one record more shows the end in one read.

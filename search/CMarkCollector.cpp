@@ -1,8 +1,9 @@
 #include "search/CMarkCollector.h"
 
+#include "platform/PhysicalMemory.h"
+
 #include <algorithm>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -50,11 +51,7 @@ CMarkCollector::Collect(const std::string& path,
 }
 
 size_t CMarkCollector::DefaultLimit() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return MIN_MARK_LIMIT;
-    const auto bytes =
-        static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
-    return std::max(MIN_MARK_LIMIT, static_cast<size_t>(bytes / MEMORY_SHARE / sizeof(int64_t)));
+    // Memory the system does not tell gives the least limit.
+    return std::max(MIN_MARK_LIMIT,
+                    static_cast<size_t>(PhysicalMemory() / MEMORY_SHARE / sizeof(int64_t)));
 }
