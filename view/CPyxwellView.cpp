@@ -8,6 +8,7 @@
 #include "view/AscHint.h"
 #include "text/CCharset1252.h"
 #include "view/CViewKeys.h"
+#include "view/FieldQRect.h"
 #include "view/ViewKeyPress.h"
 #include "view/IViewFrame.h"
 
@@ -30,10 +31,6 @@ namespace {
 constexpr unsigned long FLASH_PAUSE_MS = 100;
 // The angle of one notch of a mouse wheel, in eighths of a degree.
 constexpr int64_t WHEEL_NOTCH = 120;
-
-QRect ToQRect(const CFieldRect& r) {
-    return {r.left, r.top, r.Width(), r.Height()};
-}
 
 } // namespace
 

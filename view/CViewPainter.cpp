@@ -2,6 +2,7 @@
 
 #include "text/CCharset1252.h"
 #include "view/CViewPanes.h"
+#include "view/FieldQRect.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -20,10 +21,6 @@ constexpr int FONT_PIXEL_SIZE = 13;
 constexpr int TEXT_MARGIN = 2;
 constexpr int BORDER_SUNKEN = 2;
 constexpr int BORDER_FLAT = 1;
-
-QRect ToQRect(const CFieldRect& r) {
-    return {r.left, r.top, r.Width(), r.Height()};
-}
 
 } // namespace
 
