@@ -147,11 +147,8 @@ void CDlgFindInFile::ShowMessage(const QString& text) {
 }
 
 void CDlgFindInFile::OnAbbrechen() {
-    if (!m_bBusy)
-        return;
-    m_find.Stop();
-    m_find.Wait();
-    Finish();
+    if (m_bBusy)
+        Finish();
 }
 
 void CDlgFindInFile::timerEvent(QTimerEvent* event) {
@@ -160,15 +157,20 @@ void CDlgFindInFile::timerEvent(QTimerEvent* event) {
         return;
     }
     m_pProgress->setValue(m_find.Progress());
-    if (m_find.Done()) {
-        m_find.Wait();
+    if (m_find.Done())
         Finish();
-    }
+}
+
+void CDlgFindInFile::StopScan() {
+    // A scan that is through has nothing left to stop.
+    m_find.Stop();
+    m_find.Wait();
+    m_poll.stop();
+    SetBusy(false);
 }
 
 void CDlgFindInFile::Finish() {
-    m_poll.stop();
-    SetBusy(false);
+    StopScan();
     m_pProgress->setValue(m_find.Progress());
     if (m_find.Stopped()) {
         m_pText->setFocus(Qt::OtherFocusReason);
@@ -189,11 +191,7 @@ void CDlgFindInFile::Finish() {
 }
 
 void CDlgFindInFile::reject() {
-    if (m_bBusy) {
-        m_find.Stop();
-        m_find.Wait();
-        m_poll.stop();
-        SetBusy(false);
-    }
+    if (m_bBusy)
+        StopScan();
     QDialog::reject();
 }
