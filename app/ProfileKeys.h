@@ -1,6 +1,7 @@
 #pragma once
 
-// Sections and keys of the profile, and the defaults their readers pass.
+// Sections and keys of the profile, the defaults their readers pass, and what the user is
+// told when it cannot be written.
 constexpr const char* PROFILE_PARAM = "Param";
 constexpr const char* PROFILE_ADR_HEX = "AdrHex";
 constexpr const char* PROFILE_FLACH = "Flach";
@@ -17,3 +18,6 @@ constexpr const char* PROFILE_SUCHEN = "Suchen";
 constexpr const char* PROFILE_VERZEICHNIS = "Verzeichnis";
 // The window rectangle's keys read this when missing: "let the window system decide".
 constexpr int CW_USEDEFAULT = -2147483647 - 1;
+// %1 is the profile's path.
+constexpr const char* TEXT_PROFILE_NOT_SAVED =
+    "Die Einstellungen konnten nicht in %1 gespeichert werden.";

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QString>
 
 namespace {
@@ -85,13 +84,9 @@ void CPageAllg::OnApply() {
     // Refreshed even if the profile could not be written: the views then show what it holds.
     m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
     m_bGeaendert = 0;
-    if (!bWritten) {
-        // The options live only in the profile: the user must learn that they did not change.
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Pyxwell"),
-                        QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.")
-                            .arg(QFile::decodeName(m_profile.Path().c_str())),
-                        QMessageBox::NoButton, window());
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
-    }
+    // The options live only in the profile: the user must learn that they did not change.
+    if (!bWritten && m_fnMessage)
+        m_fnMessage(QString::fromUtf8(TEXT_PROFILE_NOT_SAVED)
+                        .arg(QFile::decodeName(m_profile.Path().c_str()))
+                        .toStdString());
 }

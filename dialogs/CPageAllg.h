@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 class CProfileStore;
 class CPyxwellDoc;
 class QCheckBox;
@@ -11,7 +14,12 @@ class QCheckBox;
 class CPageAllg : public QWidget {
     Q_OBJECT
 public:
+    using MessageFn = std::function<void(const std::string& text)>;
+
     CPageAllg(CPyxwellDoc& doc, CProfileStore& profile, QWidget* parent = nullptr);
+
+    // Where the page says that its options could not be written.
+    void SetMessageBox(MessageFn fn) { m_fnMessage = std::move(fn); }
 
     // Reads the three options from the profile into the members and the boxes.
     void OnInitDialog();
@@ -37,6 +45,7 @@ private:
 
     CPyxwellDoc& m_doc;
     CProfileStore& m_profile;
+    MessageFn m_fnMessage;
     QCheckBox* m_pAdrHex;
     QCheckBox* m_pFlach;
     QCheckBox* m_pHexLen;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dialogs/CPageAllg.h"
+
 #include <QDialog>
 
-class CPageAllg;
 class CProfileStore;
 class CPyxwellDoc;
 class QDialogButtonBox;
@@ -17,6 +18,9 @@ class CSheetParam : public QDialog {
 public:
     CSheetParam(CPyxwellDoc& doc, CProfileStore& profile, QWidget* pParentWnd = nullptr,
                 int iSelectPage = 0);
+
+    // Where the pages say what went wrong.
+    void SetMessageBox(const CPageAllg::MessageFn& fn) { m_pageAllg->SetMessageBox(fn); }
 
     CPageAllg* m_pageAllg;
 

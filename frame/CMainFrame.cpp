@@ -443,6 +443,7 @@ void CMainFrame::OnVorherigeSeite() {
 
 void CMainFrame::OnParameter() {
     CSheetParam sheet(m_doc, m_profile, this, 0);
+    sheet.SetMessageBox([this](const std::string& text) { m_ui.ShowMessage(text); });
     sheet.exec();
 }
 
@@ -551,7 +552,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_recentFiles.WriteList(m_profile);
     // A refused close is tried again at the next one; the last one says what was lost.
     if (!m_profile.EndBatch() && bClose)
-        m_ui.ShowMessage(QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.")
+        m_ui.ShowMessage(QString::fromUtf8(TEXT_PROFILE_NOT_SAVED)
                              .arg(DecodePath(m_profile.Path()))
                              .toStdString());
     if (bClose)

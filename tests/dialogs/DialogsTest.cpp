@@ -16,12 +16,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -309,21 +307,12 @@ TEST_F(SheetTest, OptionsThatCannotBeWrittenAreReported) {
     const std::string path = m_dir.File("fehlt/pyxwell.ini");
     CProfileStore unwritable(path);
     CSheetParam sheet(m_doc, unwritable);
+    std::string text;
+    sheet.SetMessageBox([&](const std::string& message) { text = message; });
     sheet.show();
-    QString text;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        text = box->text();
-        box->buttons().constFirst()->click();
-    });
-    poll.start(10);
     Click(Box(sheet, "AdrHex"));
     Click(Button(sheet, "OK"));
-    EXPECT_EQ(text.toStdString(),
-              "Die Einstellungen konnten nicht in " + path + " gespeichert werden.");
+    EXPECT_EQ(text, "Die Einstellungen konnten nicht in " + path + " gespeichert werden.");
     EXPECT_EQ(unwritable.GetInt("Param", "AdrHex", -99), -99);
 }
 

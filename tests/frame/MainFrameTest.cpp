@@ -1179,6 +1179,19 @@ TEST_F(MainFrameTest, ParameterSheetAppliesTheOptionsAtOnce) {
     EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("3E8"));
 }
 
+// Options that the sheet could not write are reported in the window's message box.
+TEST_F(MainFrameTest, ParameterSheetReportsAProfileThatCannotBeWritten) {
+    const std::string path = m_dir.File("fehlt/pyxwell.ini");
+    CProfileStore unwritable(path);
+    CMainFrame frame(m_doc, m_ui, unwritable);
+    WithModal(frame, ID_PARAMETER, [](QWidget* modal) {
+        QTest::mouseClick(modal->findChild<QCheckBox*>(QStringLiteral("AdrHex")), Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    });
+    EXPECT_EQ(m_ui.m_messages, std::vector<std::string>{"Die Einstellungen konnten nicht in " +
+                                                        path + " gespeichert werden."});
+}
+
 TEST_F(MainFrameTest, AboutBoxShowsTheProgramsVersion) {
     WithModal(Frame(), ID_APP_ABOUT, [](QWidget* modal) {
         auto* about = qobject_cast<CAboutDlg*>(modal);
