@@ -56,7 +56,7 @@ public:
                             const std::string& value);
 
     // The profile itself, handed to the windows and dialogs that read or write options.
-    [[nodiscard]] CProfileStore& Profile() const { return m_profile; }
+    [[nodiscard]] CProfileStore& Profile() { return m_profile; }
     [[nodiscard]] const std::string& GetProfileName() const { return m_profile.Path(); }
     void SetProfileName(std::string path) { m_profile.SetPath(std::move(path)); }
 

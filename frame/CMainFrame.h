@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QRect>
 #include <QStringList>
 #include <QToolBar>
 
