@@ -57,7 +57,6 @@ const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
     "Arbeitsspeicher. Die Datei wird ohne Markierungen geöffnet.";
 const char* const TEXT_LINE_BREAK = "\r\n";
-const char* const TEXT_NOT_SAVED = "Die Einstellungen konnten nicht in %1 gespeichert werden.";
 
 // The removed rows before `index` in a Fenwick tree over the indexes of a pass.
 size_t RemovedBefore(const std::vector<uint32_t>& tree, size_t index) {
@@ -482,8 +481,8 @@ void CDlgSearch::DestroyWindow(bool bNow) {
     // Closed by the user, who must learn that the folders will not be there next time. When
     // the window goes with the program, the main window reports the same profile.
     if (!bSaved && !bNow)
-        ShowMessage(
-            QString::fromUtf8(TEXT_NOT_SAVED).arg(QFile::decodeName(m_profile.Path().c_str())));
+        ShowMessage(QString::fromUtf8(TEXT_PROFILE_NOT_SAVED)
+                        .arg(QFile::decodeName(m_profile.Path().c_str())));
 }
 
 void CDlgSearch::ShowMessage(const QString& text) {

@@ -241,12 +241,19 @@ TEST(ContentPass, TwoWorkersMeetingOneFileUnderTwoNamesReadItOnce) {
             pass.Stop();
         gate.m_bOpen = true;
         const auto results = Collect(pass);
-        EXPECT_EQ(gate.m_scanned.size(), 1U) << stop;
         if (stop) {
-            // Only the file being read gives a result; the wait for its count ends too.
-            ASSERT_EQ(results.size(), 1U);
+            // The pass ends: a worker waiting for the other's count is let go. The file being
+            // read gives a result; the other worker's only if it had begun before the stop
+            // (then the released file is its own to read, and the stop ends that read too).
+            EXPECT_GE(results.size(), 1U);
+            EXPECT_LE(results.size(), 2U);
+            for (const auto& [i, r] : results) {
+                EXPECT_FALSE(r.error) << i;
+                EXPECT_EQ(r.count, 0) << i << " stopped before its first block";
+            }
             continue;
         }
+        EXPECT_EQ(gate.m_scanned.size(), 1U);
         ASSERT_EQ(results.size(), 3U);
         for (const auto& [i, r] : results)
             EXPECT_EQ(r.count, 1) << i;
