@@ -1,5 +1,6 @@
 #include "search/CMappedWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <csignal>
@@ -70,17 +71,27 @@ CMappedWindow::~CMappedWindow() {
 }
 
 bool CMappedWindow::Map(int64_t from, int64_t to) {
-    Unmap();
     static const int64_t page = ::sysconf(_SC_PAGESIZE);
     const int64_t offset = from - from % page;
-    const auto length = static_cast<size_t>(to - offset);
-    // MAP_POPULATE: one call sets up every page instead of a fault for each on first touch.
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd, offset);
-    if (p == MAP_FAILED)
-        return false;
-    m_pData = static_cast<unsigned char*>(p);
-    m_nMapped = length;
-    m_nOffset = offset;
+    if (m_pData == nullptr || offset < m_nOffset ||
+        to > m_nOffset + static_cast<int64_t>(m_nMapped)) {
+        Unmap();
+        // A span may reach beyond the file's end: only the stretch's pages are ever read.
+        const auto length = static_cast<size_t>(std::max(to - offset, SPAN));
+        void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, m_fd, offset);
+        if (p == MAP_FAILED)
+            return false;
+        m_pData = static_cast<unsigned char*>(p);
+        m_nMapped = length;
+        m_nOffset = offset;
+    }
+    // One call sets up every page of the stretch instead of a fault for each on first touch.
+    // Should it fail (an older kernel, a file that has shrunk), the pages are faulted in as
+    // they are read, and a read beyond the end faults as it would have anyway.
+    const int64_t pagesEnd = (to + page - 1) / page * page;
+    ::madvise(m_pData + (offset - m_nOffset), static_cast<size_t>(pagesEnd - offset),
+              MADV_POPULATE_READ);
+    m_nFrom = offset;
     m_nEnd = to;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/CPosixFile.h"
 #include "search/CContentScanner.h"
+#include "search/CMappedWindow.h"
 #include "search/CPositionCounter.h"
 #include "search/CPositionList.h"
 #include "search/CSuchen.h"
@@ -369,12 +370,13 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanInSparseFiles) {
 
 // Large files are read through mapped windows: occurrences across the ends of blocks, which
 // are also where windows end, in files just below and above the length from which mapping
-// begins, across two windows, and ending exactly where a block ends. A stop in the middle
-// must take effect where the plain scan's does.
+// begins, across two windows, ending exactly where a block ends, and reaching a few blocks
+// into a second mapped span. A stop in the middle must take effect where the plain scan's does.
 TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
     constexpr int64_t MIN = CContentScanner::MAP_MIN_LENGTH;
     constexpr int64_t WINDOW = CContentScanner::MAP_WINDOW;
-    for (int round = 0; round < 5; ++round) {
+    constexpr int64_t SPAN = CMappedWindow::SPAN;
+    for (int round = 0; round < 6; ++round) {
         m_nAlphabet = 2 + Pick(3);
         std::vector<unsigned char> pattern = RandomPattern();
         if (round == 0)
@@ -384,8 +386,9 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
         const auto nLength = static_cast<int64_t>(pattern.size());
         const bool bExact = round % 2 == 0;
         const int64_t step = 100000 - nLength - 1;
-        const int64_t sizes[] = {MIN - 1, MIN, WINDOW + 54321, (WINDOW / step + 3) * step + 100000,
-                                 MIN + 5000};
+        const int64_t sizes[] = {MIN - 1,        MIN,
+                                 WINDOW + 54321, (WINDOW / step + 3) * step + 100000,
+                                 MIN + 5000,     (SPAN / step + 3) * step + 100000};
         const int64_t nSize = sizes[round];
         std::vector<unsigned char> data(static_cast<size_t>(nSize));
         for (auto& b : data)
