@@ -14,6 +14,7 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -99,11 +100,47 @@ bool IsDots(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// One directory's entries, read whole and closed at once, so that a deep tree costs memory
-// rather than open descriptors. Names are kept only of what the walk goes on with:
-// subdirectories, and the regular files that match a pattern, with the size and time they were
-// found with (taken relative to the open directory, which spares the kernel the lookup of the
-// whole path). Every other entry stays as a place, since the owner is asked before each.
+// A listing keeps its directory open while the walk is inside it, so that its subdirectories
+// open relative to it (the kernel looks up one name instead of the whole path), down to this
+// depth; deeper ones are closed once read, so that a deep tree costs memory rather than
+// descriptors, and their subdirectories open by their whole path.
+constexpr size_t KEPT_OPEN_DEPTH = 32;
+// Room for the entries that one call of getdents64 returns.
+constexpr size_t LISTING_BUFFER = 64 * 1024;
+
+// A directory descriptor that closes itself; it can be moved, as listings move on the stack.
+class DirectoryFd {
+public:
+    DirectoryFd() = default;
+    explicit DirectoryFd(int fd) : m_fd(fd) {}
+    DirectoryFd(DirectoryFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    DirectoryFd& operator=(DirectoryFd&& other) noexcept {
+        if (this != &other) {
+            Close();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    DirectoryFd(const DirectoryFd&) = delete;
+    DirectoryFd& operator=(const DirectoryFd&) = delete;
+    ~DirectoryFd() { Close(); }
+
+    [[nodiscard]] int Get() const { return m_fd; }
+    void Close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// One directory's entries, read whole at once. Names are kept only of what the walk goes on
+// with: subdirectories, and the regular files that match a pattern, with the size and time
+// they were found with (taken relative to the open directory, which spares the kernel the
+// lookup of the whole path). Every other entry stays as a place, since the owner is asked
+// before each.
 struct Listing {
     enum Kind : uint8_t { Skipped, Directory, File };
     struct Entry {
@@ -114,6 +151,7 @@ struct Listing {
         time_t modified = 0;
     };
     std::string dir;   // absolute, ending in "/"
+    DirectoryFd fd;    // open while the walk is inside, above KEPT_OPEN_DEPTH
     std::string names; // the entries' names, each ended by a NUL
     std::vector<Entry> entries;
     size_t next = 0;
@@ -130,70 +168,80 @@ uint32_t Reports(const char* name, const std::vector<std::string>& patterns) {
     return n;
 }
 
-bool ReadListing(Listing& listing, bool bFollowLink, bool bSubdirs,
-                 const std::vector<std::string>& patterns, bool bStamps,
-                 DevTmpfsDevices& devtmpfs) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW);
-    const int fd = ::open(listing.dir.c_str(), flags);
-    if (fd < 0)
-        return false;
-    if (IsPseudoFileSystem(fd, devtmpfs)) {
-        ::close(fd);
-        return false;
+// Keeps the entry as the listing's next one, or as a place when the walk does not go on with
+// it.
+void KeepEntry(Listing& listing, int fd, const char* name, unsigned char type, bool bSubdirs,
+               const std::vector<std::string>& patterns, bool bStamps) {
+    Listing::Entry& kept = listing.entries.emplace_back();
+    if (IsDots(name))
+        return;
+    struct stat st {};
+    // A regular file's own status is all the walk needs of it.
+    bool bRegularStatus = false;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        bRegularStatus = S_ISREG(st.st_mode);
+        type = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISREG(st.st_mode) ? DT_REG
+               : S_ISLNK(st.st_mode) ? DT_LNK
+                                     : DT_UNKNOWN;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        Listing::Entry& kept = listing.entries.emplace_back();
-        if (IsDots(name))
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat st {};
-        // A regular file's own status is all the walk needs of it.
-        bool bRegularStatus = false;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            bRegularStatus = S_ISREG(st.st_mode);
-            type = S_ISDIR(st.st_mode)   ? DT_DIR
-                   : S_ISREG(st.st_mode) ? DT_REG
-                   : S_ISLNK(st.st_mode) ? DT_LNK
-                                         : DT_UNKNOWN;
-        }
-        if (type == DT_DIR) {
-            if (!bSubdirs)
-                continue;
-            kept.kind = Listing::Directory;
-        } else if (type == DT_REG || type == DT_LNK) {
-            kept.reports = Reports(name, patterns);
-            if (kept.reports == 0)
-                continue;
-            kept.kind = Listing::File;
-            if (type == DT_REG && !bStamps && !bRegularStatus) {
-                kept.size = -1;
-                kept.modified = 0;
-            } else {
-                // A link counts as what it points to: reported as a regular file, never
-                // followed as a directory.
-                if (!bRegularStatus && (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))) {
-                    kept.kind = Listing::Skipped;
-                    continue;
-                }
-                kept.size = st.st_size;
-                kept.modified = st.st_mtim.tv_sec;
-            }
+    if (type == DT_DIR) {
+        if (!bSubdirs)
+            return;
+        kept.kind = Listing::Directory;
+    } else if (type == DT_REG || type == DT_LNK) {
+        kept.reports = Reports(name, patterns);
+        if (kept.reports == 0)
+            return;
+        kept.kind = Listing::File;
+        if (type == DT_REG && !bStamps && !bRegularStatus) {
+            kept.size = -1;
+            kept.modified = 0;
         } else {
-            continue;
+            // A link counts as what it points to: reported as a regular file, never
+            // followed as a directory.
+            if (!bRegularStatus && (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))) {
+                kept.kind = Listing::Skipped;
+                return;
+            }
+            kept.size = st.st_size;
+            kept.modified = st.st_mtim.tv_sec;
         }
-        kept.name = static_cast<uint32_t>(listing.names.size());
-        listing.names.append(name);
-        listing.names.push_back('\0');
+    } else {
+        return;
     }
-    ::closedir(dir);
+    kept.name = static_cast<uint32_t>(listing.names.size());
+    listing.names.append(name);
+    listing.names.push_back('\0');
+}
+
+// Opens the listing's directory, relative to its parent's descriptor when that is open, and
+// reads its entries with `buffer` (LISTING_BUFFER bytes). The directory stays open when
+// `bKeepOpen`. False when it cannot be read or lies on a pseudo file system.
+bool ReadListing(Listing& listing, const Listing* parent, const char* name, bool bKeepOpen,
+                 bool bSubdirs, const std::vector<std::string>& patterns, bool bStamps,
+                 DevTmpfsDevices& devtmpfs, char* buffer) {
+    // Only the directory the user named may be reached through a link.
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parent != nullptr ? O_NOFOLLOW : 0);
+    DirectoryFd fd(parent != nullptr && parent->fd.Get() >= 0
+                       ? ::openat(parent->fd.Get(), name, flags)
+                       : ::open(listing.dir.c_str(), flags));
+    if (fd.Get() < 0 || IsPseudoFileSystem(fd.Get(), devtmpfs))
+        return false;
+    for (;;) {
+        const ssize_t got = ::getdents64(fd.Get(), buffer, LISTING_BUFFER);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            KeepEntry(listing, fd.Get(), entry->d_name, entry->d_type, bSubdirs, patterns, bStamps);
+            at += entry->d_reclen;
+        }
+    }
+    if (bKeepOpen)
+        listing.fd = std::move(fd);
     return true;
 }
 
@@ -276,11 +324,12 @@ bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern
 
 void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pOwner) {
     DevTmpfsDevices devtmpfs;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(LISTING_BUFFER);
     // An explicit stack instead of recursion: a deep tree must not exhaust the call stack.
     std::vector<Listing> stack(1);
     stack.back().dir = AbsoluteDirectory(strDir);
-    if (stack.back().dir.empty() ||
-        !ReadListing(stack.back(), true, bSubdirs, m_patterns, m_bFileStamps, devtmpfs))
+    if (stack.back().dir.empty() || !ReadListing(stack.back(), nullptr, nullptr, bSubdirs, bSubdirs,
+                                                 m_patterns, m_bFileStamps, devtmpfs, buffer.get()))
         return;
     // One report object for the whole walk: its texts keep their room from file to file.
     FoundFile found;
@@ -298,7 +347,8 @@ void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pO
             Listing sub;
             sub.dir.reserve(listing.dir.size() + std::strlen(name) + 1);
             sub.dir.append(listing.dir).append(name).push_back('/');
-            if (ReadListing(sub, false, bSubdirs, m_patterns, m_bFileStamps, devtmpfs))
+            if (ReadListing(sub, &listing, name, stack.size() < KEPT_OPEN_DEPTH, bSubdirs,
+                            m_patterns, m_bFileStamps, devtmpfs, buffer.get()))
                 stack.push_back(std::move(sub));
             continue;
         }
