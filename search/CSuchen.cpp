@@ -108,22 +108,22 @@ constexpr size_t KEPT_OPEN_DEPTH = 32;
 // Room for the entries that one call of getdents64 returns.
 constexpr size_t LISTING_BUFFER = 64 * 1024;
 
-// A directory descriptor that closes itself; it can be moved, as listings move on the stack.
-class DirectoryFd {
+// A descriptor that closes itself; it can be moved, as listings move on the stack.
+class OwnedFd {
 public:
-    DirectoryFd() = default;
-    explicit DirectoryFd(int fd) : m_fd(fd) {}
-    DirectoryFd(DirectoryFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    DirectoryFd& operator=(DirectoryFd&& other) noexcept {
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : m_fd(fd) {}
+    OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
         if (this != &other) {
             Close();
             m_fd = std::exchange(other.m_fd, -1);
         }
         return *this;
     }
-    DirectoryFd(const DirectoryFd&) = delete;
-    DirectoryFd& operator=(const DirectoryFd&) = delete;
-    ~DirectoryFd() { Close(); }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() { Close(); }
 
     [[nodiscard]] int Get() const { return m_fd; }
     void Close() {
@@ -151,7 +151,7 @@ struct Listing {
         time_t modified = 0;
     };
     std::string dir;   // absolute, ending in "/"
-    DirectoryFd fd;    // open while the walk is inside, above KEPT_OPEN_DEPTH
+    OwnedFd fd;        // open while the walk is inside, if less than KEPT_OPEN_DEPTH deep
     std::string names; // the entries' names, each ended by a NUL
     std::vector<Entry> entries;
     size_t next = 0;
@@ -225,9 +225,8 @@ bool ReadListing(Listing& listing, const Listing* parent, const char* name, bool
                  DevTmpfsDevices& devtmpfs, char* buffer) {
     // Only the directory the user named may be reached through a link.
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parent != nullptr ? O_NOFOLLOW : 0);
-    DirectoryFd fd(parent != nullptr && parent->fd.Get() >= 0
-                       ? ::openat(parent->fd.Get(), name, flags)
-                       : ::open(listing.dir.c_str(), flags));
+    OwnedFd fd(parent != nullptr && parent->fd.Get() >= 0 ? ::openat(parent->fd.Get(), name, flags)
+                                                          : ::open(listing.dir.c_str(), flags));
     if (fd.Get() < 0 || IsPseudoFileSystem(fd.Get(), devtmpfs))
         return false;
     for (;;) {
