@@ -26,6 +26,10 @@ void CContentPass::SetWorkers(unsigned nWorkers) {
     m_nWorkers = std::max(1U, nWorkers);
 }
 
+void CContentPass::SetFinishedFn(std::function<void()> fnFinished) {
+    m_fnFinished = std::move(fnFinished);
+}
+
 void CContentPass::Start(const ContentPattern& pattern) {
     if (Started())
         return;
@@ -141,6 +145,7 @@ void CContentPass::WorkerProc() {
     // that a short queue still goes to every worker.
     std::vector<Taken> batch;
     std::vector<Result> finished;
+    bool bLast = false;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_lock);
@@ -164,7 +169,7 @@ void CContentPass::WorkerProc() {
             });
             const size_t waiting = m_nBase + m_files.size() - m_nNext;
             if (Stopped() || (waiting == 0 && m_returned.empty() && m_deferred.empty())) {
-                --m_nRunning;
+                bLast = --m_nRunning == 0;
                 break;
             }
             const auto take = [&](size_t index) {
@@ -205,6 +210,8 @@ void CContentPass::WorkerProc() {
     }
     if (dirFd.fd >= 0)
         ::close(dirFd.fd);
+    if (bLast && m_fnFinished)
+        m_fnFinished();
 }
 
 void CContentPass::GiveBack(std::vector<Taken>& batch, size_t from) {

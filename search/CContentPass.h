@@ -25,7 +25,7 @@
 // a few at a time when many wait. Files can be added while the workers already run (the walk
 // feeds them as it finds them). A big file met under several names (links) is read once.
 // Everything the pass finds is handed back as data, to be taken by the thread that owns the
-// pass; the workers never call back.
+// pass; the workers call back only to say that they have all ended, when asked to.
 //
 //   CContentPass pass;
 //   pass.Start(pattern);
@@ -74,6 +74,11 @@ public:
 
     // Before Start; at least one.
     void SetWorkers(unsigned nWorkers);
+    // Before Start: called once, on the worker that ends last, when every worker has ended
+    // (Finished is true by then), so that the owner learns of the end at once rather than at
+    // its next look. Called without the pass's locks held; it may run while the owner is
+    // inside Wait.
+    void SetFinishedFn(std::function<void()> fnFinished);
 
     // Starts the workers; they wait for files.
     void Start(const ContentPattern& pattern);
@@ -149,6 +154,7 @@ private:
     void GiveBack(std::vector<Taken>& batch, size_t from);
 
     ScanFn m_fnScan;
+    std::function<void()> m_fnFinished;
     unsigned m_nWorkers;
     ContentPattern m_pattern;
     std::optional<CContentScanner> m_scanner;

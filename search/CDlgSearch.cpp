@@ -507,6 +507,11 @@ QString CDlgSearch::FileErrorText(const CFileError& error) const {
 void CDlgSearch::StartPass() {
     m_pass = std::make_unique<CContentPass>(m_fnScan);
     m_pass->SetWorkers(m_nPassWorkers);
+    // The end shows at once, not at the timer's next look; the pass ends before this object.
+    m_pass->SetFinishedFn([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ApplyPassResults(); }, Qt::QueuedConnection);
+    });
     m_pass->Start(m_content);
 }
 

@@ -94,6 +94,12 @@ TEST(ContentPass, CountsEveryFileOnSeveralWorkersWhileFilesAreStillAdded) {
     for (const unsigned workers : {1U, 2U, 5U}) {
         CContentPass pass;
         pass.SetWorkers(workers);
+        std::atomic<int> nEnds{0};
+        std::atomic<bool> bFinishedAtEnd{false};
+        pass.SetFinishedFn([&] {
+            bFinishedAtEnd = pass.Finished();
+            ++nEnds;
+        });
         pass.Start(Text("key"));
         for (size_t i = 0; i < FILES; ++i) {
             pass.Add(Hit(dir, "f" + std::to_string(i)));
@@ -110,6 +116,8 @@ TEST(ContentPass, CountsEveryFileOnSeveralWorkersWhileFilesAreStillAdded) {
         }
         EXPECT_EQ(pass.Done(), FILES);
         EXPECT_FALSE(pass.CurrentName().empty());
+        EXPECT_EQ(nEnds, 1) << "told once, by the last worker, with " << workers;
+        EXPECT_TRUE(bFinishedAtEnd);
     }
 }
 
@@ -152,6 +160,8 @@ TEST(ContentPass, StopEndsEveryWorkerAndFilesNotBegunGiveNoResult) {
     CScanGate gate;
     CContentPass pass(gate.Scanner());
     pass.SetWorkers(2);
+    std::atomic<int> nEnds{0};
+    pass.SetFinishedFn([&] { ++nEnds; });
     pass.Start(Text("key"));
     for (int i = 0; i < 6; ++i)
         pass.Add(Hit(dir, "f" + std::to_string(i)));
@@ -169,6 +179,7 @@ TEST(ContentPass, StopEndsEveryWorkerAndFilesNotBegunGiveNoResult) {
         EXPECT_FALSE(r.error);
     }
     EXPECT_EQ(gate.m_scanned.size(), 2U);
+    EXPECT_EQ(nEnds, 1) << "a stopped pass tells its end too";
 }
 
 TEST(ContentPass, DestroyingARunningPassStopsAndJoinsItsWorkers) {
