@@ -33,6 +33,9 @@ pyx_report "search-usr-text-ignore-case" "$best_ours_usr_i" "rg -uuu -a -F -i --
 
 mkdir "$dir/tree"
 "$engine" tree "$dir/tree" 100000 "$text"
+# Written out before timing: the kernel's writing back of 600 MB would otherwise run beside
+# whichever side happens to be timed then.
+sync
 ours_small() { "$dialog" search "$dir/tree" "$text" "$dir/pyxwell.ini" exact; }
 rg_small() { rg -uuu -a -F --count-matches "$text" "$dir/tree" >"$dir/rg.out" || true; }
 rg_small
