@@ -208,8 +208,6 @@ void CContentPass::WorkerProc() {
             }
         }
     }
-    if (dirFd.fd >= 0)
-        ::close(dirFd.fd);
     if (bLast && m_fnFinished)
         m_fnFinished();
 }
@@ -273,18 +271,16 @@ CContentPass::Outcome CContentPass::ScanFile(QueuedFile& file, const std::string
             };
             // Files come in the walk's order, so mostly from the directory of the one before.
             if (dirFd.dir != file.dir) {
-                if (dirFd.fd >= 0)
-                    ::close(dirFd.fd);
                 dirFd.dir = file.dir;
-                dirFd.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                dirFd.fd = COwnedFd(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             }
-            if (dirFd.fd >= 0) {
-                ok = m_scanner->Scan(dirFd.fd, directory, file.name.c_str(), m_nStop, counter,
+            if (dirFd.fd.Get() >= 0) {
+                ok = m_scanner->Scan(dirFd.fd.Get(), directory, file.name.c_str(), m_nStop, counter,
                                      result.error, opened);
             }
             // The directory may have been replaced since it was opened: the path decides. The
             // file did not open, so nothing was counted.
-            if (!ok && (dirFd.fd < 0 ||
+            if (!ok && (dirFd.fd.Get() < 0 ||
                         (result.error && result.error->Cause() == FileCause::fileNotFound))) {
                 const std::string path = directory + file.name;
                 ok = m_scanner->Scan(AT_FDCWD, {}, path.c_str(), m_nStop, counter, result.error,

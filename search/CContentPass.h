@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CFileError.h"
+#include "platform/COwnedFd.h"
 #include "search/CContentScanner.h"
 #include "search/CScannedFiles.h"
 #include "search/ContentPattern.h"
@@ -123,7 +124,7 @@ private:
     // A worker's descriptor of the directory of the file it scanned last.
     struct DirectoryFd {
         size_t dir = SIZE_MAX;
-        int fd = -1;
+        COwnedFd fd;
     };
     // A file a worker has taken.
     struct Taken {

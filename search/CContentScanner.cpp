@@ -1,5 +1,6 @@
 #include "search/CContentScanner.h"
 
+#include "platform/COwnedFd.h"
 #include "search/CMappedWindow.h"
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
@@ -21,18 +22,6 @@ namespace {
 constexpr int64_t READ_SIZE = 1 << 19;
 constexpr int64_t CARRY_ROOM = 128;
 constexpr size_t POSITION_BATCH = 1024;
-
-// Closes a descriptor when the scan ends, whichever way.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { ::close(m_fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-private:
-    int m_fd;
-};
 
 // The read buffer of the scans on this thread, kept from file to file: a fresh one per file
 // would cost an allocation and, for a large one, fresh pages from the kernel each time. The
@@ -175,7 +164,7 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         error.emplace(CFileError::CauseFromErrno(errno), PathOf(directory, name));
         return false;
     }
-    const Descriptor file(fd);
+    const COwnedFd file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ||
         S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {

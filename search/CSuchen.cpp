@@ -1,5 +1,6 @@
 #include "search/CSuchen.h"
 
+#include "platform/COwnedFd.h"
 #include "search/CContentScanner.h"
 #include "text/AsciiCase.h"
 
@@ -108,34 +109,6 @@ constexpr size_t KEPT_OPEN_DEPTH = 32;
 // Room for the entries that one call of getdents64 returns.
 constexpr size_t LISTING_BUFFER = 64 * 1024;
 
-// A descriptor that closes itself; it can be moved, as listings move on the stack.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : m_fd(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd() { Close(); }
-
-    [[nodiscard]] int Get() const { return m_fd; }
-    void Close() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 // One directory's entries, read whole at once. Names are kept only of what the walk goes on
 // with: subdirectories, and the regular files that match a pattern, with the size and time
 // they were found with (taken relative to the open directory, which spares the kernel the
@@ -151,7 +124,7 @@ struct Listing {
         time_t modified = 0;
     };
     std::string dir;   // absolute, ending in "/"
-    OwnedFd fd;        // open while the walk is inside, if less than KEPT_OPEN_DEPTH deep
+    COwnedFd fd;       // open while the walk is inside, if less than KEPT_OPEN_DEPTH deep
     std::string names; // the entries' names, each ended by a NUL
     std::vector<Entry> entries;
     size_t next = 0;
@@ -225,8 +198,8 @@ bool ReadListing(Listing& listing, const Listing* parent, const char* name, bool
                  DevTmpfsDevices& devtmpfs, char* buffer) {
     // Only the directory the user named may be reached through a link.
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parent != nullptr ? O_NOFOLLOW : 0);
-    OwnedFd fd(parent != nullptr && parent->fd.Get() >= 0 ? ::openat(parent->fd.Get(), name, flags)
-                                                          : ::open(listing.dir.c_str(), flags));
+    COwnedFd fd(parent != nullptr && parent->fd.Get() >= 0 ? ::openat(parent->fd.Get(), name, flags)
+                                                           : ::open(listing.dir.c_str(), flags));
     if (fd.Get() < 0 || IsPseudoFileSystem(fd.Get(), devtmpfs))
         return false;
     for (;;) {

@@ -205,12 +205,19 @@ TEST(ContentPass, DestroyingARunningPassStopsAndJoinsItsWorkers) {
     EXPECT_EQ(gate.m_nReached.load(), 2);
 }
 
-TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
-    TempDir dir;
+// A file just big enough to be looked for under other names, holding "key" once, as "big",
+// its symbolic link "link" and its hard link "hard"; answers its path.
+std::string WriteBigUnderThreeNames(const TempDir& dir) {
     const std::string filler(static_cast<size_t>(CScannedFiles::MIN_SHARED_SIZE), '.');
     const std::string big = dir.Write("big", "key" + filler);
     std::filesystem::create_symlink("big", dir.File("link"));
     std::filesystem::create_hard_link(big, dir.File("hard"));
+    return big;
+}
+
+TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
+    TempDir dir;
+    const std::string big = WriteBigUnderThreeNames(dir);
     dir.Write("small", "key");
     std::filesystem::create_symlink("small", dir.File("smalllink"));
     CScanGate gate;
@@ -233,10 +240,7 @@ TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
 
 TEST(ContentPass, TwoWorkersMeetingOneFileUnderTwoNamesReadItOnce) {
     TempDir dir;
-    const std::string filler(static_cast<size_t>(CScannedFiles::MIN_SHARED_SIZE), '.');
-    const std::string big = dir.Write("big", "key" + filler);
-    std::filesystem::create_symlink("big", dir.File("link"));
-    std::filesystem::create_hard_link(big, dir.File("hard"));
+    WriteBigUnderThreeNames(dir);
     for (const bool stop : {false, true}) {
         CScanGate gate;
         CContentPass pass(gate.Scanner());
