@@ -162,10 +162,15 @@ void CContentPass::WorkerProc() {
                 DropDone();
                 batch.clear();
                 finished.clear();
+                --m_nHolding;
+                // Workers with nothing to take stay while another still holds files: it may
+                // give some back, or put some off.
+                if (m_bQueueEnded)
+                    m_cv.notify_all();
             }
             m_cv.wait(lock, [this] {
-                return m_nNext < m_nBase + m_files.size() || !m_returned.empty() || m_bQueueEnded ||
-                       Stopped();
+                return m_nNext < m_nBase + m_files.size() || !m_returned.empty() ||
+                       (m_bQueueEnded && (!m_deferred.empty() || m_nHolding == 0)) || Stopped();
             });
             const size_t waiting = m_nBase + m_files.size() - m_nNext;
             if (Stopped() || (waiting == 0 && m_returned.empty() && m_deferred.empty())) {
@@ -189,6 +194,7 @@ void CContentPass::WorkerProc() {
                 take(m_deferred.front());
                 m_deferred.pop_front();
             }
+            ++m_nHolding;
             m_strCurrent.assign(batch.front().file->name);
         }
         // Files of the batch not begun when the pass stops give no result.
@@ -262,7 +268,9 @@ CContentPass::Outcome CContentPass::ScanFile(QueuedFile& file, const std::string
     bool ok = false;
     try {
         if (m_scanner) {
+            bool bOpened = false;
             const auto opened = [&](const struct stat& st) {
+                bOpened = true;
                 if (S_ISREG(st.st_mode)) {
                     result.size = st.st_size;
                     result.modified = st.st_mtim.tv_sec;
@@ -278,10 +286,12 @@ CContentPass::Outcome CContentPass::ScanFile(QueuedFile& file, const std::string
                 ok = m_scanner->Scan(dirFd.fd.Get(), directory, file.name.c_str(), m_nStop, counter,
                                      result.error, opened);
             }
-            // The directory may have been replaced since it was opened: the path decides. The
-            // file did not open, so nothing was counted.
-            if (!ok && (dirFd.fd.Get() < 0 ||
-                        (result.error && result.error->Cause() == FileCause::fileNotFound))) {
+            // The directory may have been replaced since it was opened: the path decides, as
+            // long as the file did not open (a read error is the file's own answer, and what
+            // was counted stays counted).
+            if (!ok && !bOpened &&
+                (dirFd.fd.Get() < 0 ||
+                 (result.error && result.error->Cause() == FileCause::fileNotFound))) {
                 const std::string path = directory + file.name;
                 ok = m_scanner->Scan(AT_FDCWD, {}, path.c_str(), m_nStop, counter, result.error,
                                      opened);

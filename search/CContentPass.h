@@ -188,6 +188,8 @@ private:
     size_t m_nDirBase = 0;
     bool m_bQueueEnded = false;
     unsigned m_nRunning = 0;
+    // Workers that have taken files and not yet handed in their results.
+    unsigned m_nHolding = 0;
     std::vector<Result> m_results;
     std::string m_strCurrent;
     // Also read without the lock.

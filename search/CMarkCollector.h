@@ -20,8 +20,6 @@ public:
 
     void Append(const int64_t* pPositions, size_t nCount) override;
     [[nodiscard]] bool Stopped() const override { return m_bOverflow; }
-    // Called when memory ran out elsewhere in the scan.
-    void Overflow();
     // Runs `scan`, a content scan of `path` whose positions reach this collector, and answers
     // its file error, if any: a failure that names none is a general error on the path, and
     // running out of memory is an overflow, not an error.
@@ -33,6 +31,9 @@ public:
     [[nodiscard]] static size_t DefaultLimit();
 
 private:
+    // Drops what was collected; the scan is told to stop.
+    void Overflow();
+
     std::vector<int64_t>& m_arMarks;
     size_t m_nLimit;
     bool m_bOverflow = false;

@@ -236,6 +236,25 @@ TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
         EXPECT_EQ(r.count, 1) << i;
     EXPECT_EQ(gate.m_scanned,
               (std::vector<std::string>{big, dir.File("small"), dir.File("smalllink")}));
+
+    // The pass's own scanner learns a file's identity from the open file: every name still
+    // gets the count, and the size and time of what it names.
+    const auto bigSize = static_cast<int64_t>(std::filesystem::file_size(big));
+    for (const unsigned workers : {1U, 2U}) {
+        CContentPass own;
+        own.SetWorkers(workers);
+        own.Start(Text("key"));
+        for (const char* name : {"big", "link", "hard", "small", "smalllink"})
+            own.Add(Hit(dir, name));
+        own.EndInput();
+        const auto counted = Collect(own);
+        ASSERT_EQ(counted.size(), 5U) << workers;
+        for (const auto& [i, r] : counted) {
+            EXPECT_EQ(r.count, 1) << i;
+            EXPECT_EQ(r.size, i < 3 ? bigSize : 3) << i;
+            EXPECT_NE(r.modified, 0) << i;
+        }
+    }
 }
 
 TEST(ContentPass, TwoWorkersMeetingOneFileUnderTwoNamesReadItOnce) {
