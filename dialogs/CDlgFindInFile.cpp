@@ -27,7 +27,6 @@ const char* const TEXT_TOO_MANY =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
     "Arbeitsspeicher. Die Markierungen bleiben, wie sie waren.";
 constexpr int POLL_MS = 50;
-constexpr int PROGRESS_FULL = 1000;
 
 } // namespace
 
@@ -59,7 +58,7 @@ CDlgFindInFile::CDlgFindInFile(QWidget* parent)
     m_pChanged = new QLabel(QString::fromUtf8(TEXT_CHANGED), this);
     m_pChanged->setWordWrap(true);
     m_pProgress = new QProgressBar(this);
-    m_pProgress->setRange(0, PROGRESS_FULL);
+    m_pProgress->setRange(0, CFindInFile::PROGRESS_FULL);
     m_pProgress->setTextVisible(false);
     m_pMessage = new QLabel(this);
     m_pMessage->setWordWrap(true);
@@ -147,8 +146,12 @@ void CDlgFindInFile::ShowMessage(const QString& text) {
 }
 
 void CDlgFindInFile::OnAbbrechen() {
-    if (m_bBusy)
-        Finish();
+    if (!m_bBusy)
+        return;
+    // Nothing changes, also when the scan came through before the window looked.
+    StopScan();
+    m_pProgress->setValue(m_find.Progress());
+    m_pText->setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgFindInFile::timerEvent(QTimerEvent* event) {
@@ -172,10 +175,6 @@ void CDlgFindInFile::StopScan() {
 void CDlgFindInFile::Finish() {
     StopScan();
     m_pProgress->setValue(m_find.Progress());
-    if (m_find.Stopped()) {
-        m_pText->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     if (const std::optional<CFileError>& error = m_find.Error()) {
         ShowMessage(QFile::decodeName(error->Path().c_str()) + QLatin1Char('\n') +
                     QString::fromStdString(error->Text()));

@@ -63,7 +63,7 @@ private:
     void ShowMessage(const QString& text);
     // Asks a running scan to stop, joins its worker and leaves the busy state.
     void StopScan();
-    // Ends the scan and shows what came of it; found positions close the dialog.
+    // After the scan came through: shows what came of it; found positions close the dialog.
     void Finish();
 
     QLineEdit* m_pText;

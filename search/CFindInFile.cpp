@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int PROGRESS_FULL = 1000;
-
 // Collects the positions and passes the progress on.
 class CFindSink : public CMarkCollector {
 public:

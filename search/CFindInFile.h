@@ -32,6 +32,8 @@ public:
     // Joins the worker; the results below are valid afterwards.
     void Wait();
 
+    // What Progress() answers for the whole file.
+    static constexpr int PROGRESS_FULL = 1000;
     // Thousandths of the file examined so far.
     [[nodiscard]] int Progress() const;
 

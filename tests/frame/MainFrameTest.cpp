@@ -36,10 +36,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -567,8 +569,6 @@ TEST_F(MainFrameTest, CtrlGTypesAPositionAndReturnsToTheView) {
     EXPECT_EQ(View().Panes().Field({CFieldRef::Kind::Hex, 5})->GetCaret(), 0);
 }
 
-// "In Datei suchen": the hits become the marks or join them, the view goes to the first at or
-// after the page start, and the status bar tells how it went.
 // The search reads the file on show, even when another file has taken its name since.
 TEST_F(MainFrameTest, FindInTheOpenFileReadsTheHeldFileWhenItsNameWasTaken) {
     ShowActive();
@@ -592,6 +592,31 @@ TEST_F(MainFrameTest, FindInTheOpenFileReadsTheHeldFileWhenItsNameWasTaken) {
     EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{100});
 }
 
+// "Abbrechen" changes nothing, also when the scan came through before the window looked.
+TEST_F(MainFrameTest, FindInTheOpenFileAbbrechenAfterTheScanEndedChangesNothing) {
+    ShowActive();
+    std::vector<unsigned char> bytes(1000, '.');
+    bytes[100] = 'M';
+    bytes[101] = 'Z';
+    ASSERT_TRUE(Frame().OpenDocumentFile(m_dir.Write("mz.bin", bytes)));
+    m_doc.SetMark(3, true);
+    QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
+    CDlgFindInFile* dlg = Frame().FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->TextField()->setText(QStringLiteral("MZ"));
+    QTest::keyClick(dlg->TextField(), Qt::Key_Return);
+    // No events meanwhile: the window has not seen the end of a scan of 1000 bytes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(dlg->IsBusy());
+    dlg->OnAbbrechen();
+    EXPECT_FALSE(dlg->IsBusy());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{3});
+    dlg->close();
+}
+
+// "In Datei suchen": the hits become the marks or join them, the view goes to the first at or
+// after the page start, and the status bar tells how it went.
 TEST_F(MainFrameTest, FindInTheOpenFileMarksTheHitsAndGoesToTheFirst) {
     ShowActive();
     std::vector<unsigned char> bytes(20000, '.');

@@ -86,7 +86,9 @@ TEST(FindInFile, StopsErrsAndOverflowsWithoutPositions) {
     EXPECT_FALSE(find.Stopped());
     EXPECT_TRUE(find.TakePositions().empty());
 
-    find.Start(big, Pattern("NADEL", true), 10 * GIB);
+    // A scan long enough (a tebibyte of holes, some seconds) that the stop comes first.
+    const std::string huge = dir.Sparse("huge.bin", 1024 * GIB);
+    find.Start(huge, Pattern("NADEL", true), 1024 * GIB);
     find.Stop();
     find.Wait();
     EXPECT_TRUE(find.Stopped());
