@@ -29,11 +29,7 @@ public:
     // no input; a copy that takes longer than a moment shows its progress with "Abbrechen",
     // which asks `progress` to stop.
     virtual void RunWithProgress(const std::string& text, CCopyProgress& progress,
-                                 const std::function<void()>& work) {
-        (void)text;
-        (void)progress;
-        work();
-    }
+                                 const std::function<void()>& work) = 0;
     // The error box for a failed file operation, with its German text.
     virtual void ReportFileError(const CFileError& error) = 0;
 };

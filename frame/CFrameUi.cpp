@@ -1,5 +1,6 @@
 #include "frame/CFrameUi.h"
 
+#include "app/AppTitle.h"
 #include "doc/CCopyProgress.h"
 #include "platform/CFileError.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString TITLE = QStringLiteral("Pyxwell");
 const QString FILTER_ALL = QStringLiteral("Alle Dateien (*)");
 const QString FILTER_MARKS = QStringLiteral("Markierungsdatei (*.mrk)");
 constexpr int PROGRESS_STEPS = 1000;
@@ -29,7 +29,8 @@ constexpr int PROGRESS_POLL_MS = 50;
 } // namespace
 
 void CFrameUi::Warn(QWidget* pParent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, TITLE, text, QMessageBox::NoButton, pParent);
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(APP_TITLE), text, QMessageBox::NoButton,
+                    pParent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -51,8 +52,8 @@ void CFrameUi::ReportFileError(const CFileError& error) {
 }
 
 IDocUi::Answer CFrameUi::AskYesNoCancel(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, TITLE, QString::fromStdString(text),
-                    QMessageBox::NoButton, m_pParent);
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(APP_TITLE),
+                    QString::fromStdString(text), QMessageBox::NoButton, m_pParent);
     QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
@@ -104,11 +105,14 @@ bool CFrameUi::AskMarksPath(bool save, const std::string& proposed, std::string&
 void CFrameUi::RunWithProgress(const std::string& text, CCopyProgress& progress,
                                const std::function<void()>& work) {
     std::atomic<bool> finished{false};
+    QEventLoop loop;
     std::thread worker([&] {
         work();
         finished = true;
+        // The end shows at once, not at the next look of the timer.
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    QEventLoop loop;
     QTimer poll;
     poll.setInterval(PROGRESS_POLL_MS);
     QElapsedTimer clock;
@@ -126,7 +130,7 @@ void CFrameUi::RunWithProgress(const std::string& text, CCopyProgress& progress,
         // "Abbrechen" can be done until the copy has ended.
         QProgressDialog dialog(QString::fromStdString(text), QStringLiteral("Abbrechen"), 0,
                                PROGRESS_STEPS, m_pParent);
-        dialog.setWindowTitle(TITLE);
+        dialog.setWindowTitle(QString::fromUtf8(APP_TITLE));
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.setAutoClose(false);
         dialog.setAutoReset(false);

@@ -1,5 +1,6 @@
 #include "frame/CMainFrame.h"
 
+#include "app/AppTitle.h"
 #include "app/ProfileKeys.h"
 #include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-const QString APP_TITLE = QStringLiteral("Pyxwell");
 const QString UNTITLED = QStringLiteral("Unbenannt");
 const char* const TEXT_NOT_FOUND = "nicht gefunden";
 const char* const TEXT_FOUND = "%1 Fundstellen";
@@ -219,7 +219,7 @@ void CMainFrame::SaveWindowPlacement() {
 
 void CMainFrame::UpdateTitle() {
     const QString name = m_doc.GetPathName().empty() ? UNTITLED : DecodePath(m_doc.GetTitle());
-    setWindowTitle(name + QStringLiteral(" - ") + APP_TITLE);
+    setWindowTitle(name + QStringLiteral(" - ") + QString::fromUtf8(APP_TITLE));
 }
 
 void CMainFrame::RebuildRecentMenu() {

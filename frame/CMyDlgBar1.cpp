@@ -149,7 +149,8 @@ void CMyDlgBar1::OnSliderMoved(int value) {
         return;
     m_nLastSlider = value;
     const int64_t pos = PositionFromSlider(value);
-    m_pPosition->setText(QString::number(pos));
+    m_strShown = QString::number(pos);
+    m_pPosition->setText(m_strShown);
     RequestPosition(pos);
 }
 

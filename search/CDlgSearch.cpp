@@ -1,5 +1,6 @@
 #include "search/CDlgSearch.h"
 
+#include "app/AppTitle.h"
 #include "app/IDocOpener.h"
 #include "app/ProfileKeys.h"
 #include "platform/CFileError.h"
@@ -40,8 +41,6 @@ namespace {
 // shows the progress of a content pass.
 constexpr qint64 WALK_PUMP_MS = 40;
 constexpr int PASS_TICK_MS = 50;
-// How often the window looks whether the content pass has ended.
-constexpr int PASS_END_POLL_MS = 10;
 // Every change of the rows costs the list a pass over all of them, so a long list shows its
 // changes less often: one more millisecond per thousand rows, up to half a second.
 constexpr int ROWS_PER_MS = 1000;
@@ -51,7 +50,6 @@ constexpr char FIELD_SEPARATOR = ';';
 // White space around a name pattern: blank, tab, line feed, vertical tab, form feed, return.
 constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
 
-const char* const TEXT_APP_TITLE = "Pyxwell";
 const char* const TEXT_BROWSE_TITLE = "Verzeichnis suchen";
 const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
@@ -150,6 +148,8 @@ void CDlgSearch::BuildWindow() {
 void CDlgSearch::OnWindowGone(QObject* pWnd) {
     if (pWnd != m_pWnd)
         return;
+    // A walk under way ends at its next entry.
+    m_bWalkCancel = true;
     StopContentPass();
     m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     m_pWnd = nullptr;
@@ -492,7 +492,7 @@ void CDlgSearch::ShowMessage(const QString& text) {
     }
     QString shown = text;
     shown.replace(QLatin1String(TEXT_LINE_BREAK), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(TEXT_APP_TITLE), shown, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(APP_TITLE), shown, QMessageBox::Ok,
                     m_pWnd != nullptr ? static_cast<QWidget*>(m_pWnd) : m_pParent);
     box.exec();
 }
@@ -508,10 +508,7 @@ void CDlgSearch::StartPass() {
     m_pass = std::make_unique<CContentPass>(m_fnScan);
     m_pass->SetWorkers(m_nPassWorkers);
     // The end shows at once, not at the timer's next look; the pass ends before this object.
-    m_pass->SetFinishedFn([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { ApplyPassResults(); }, Qt::QueuedConnection);
-    });
+    m_pass->SetFinishedFn([this] { PostApplyPassResults(); });
     m_pass->Start(m_content);
 }
 
@@ -525,10 +522,15 @@ void CDlgSearch::BeginShowingPass() {
     // A range of 0 to 0 would show the bar as busy for ever.
     m_pWnd->m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_nPassTotal, 1)));
     m_pWnd->m_progress->setValue(0);
-    m_nPassInterval = RowsInterval(m_nPassTotal, PASS_TICK_MS);
-    // Most files are counted by the end of the walk: the first tick shows them.
-    m_passClock.invalidate();
-    m_pPassTimer->start(PASS_END_POLL_MS);
+    m_pPassTimer->start(RowsInterval(m_nPassTotal, PASS_TICK_MS));
+    // Many files are counted by the end of the walk, and a stopped or short pass may have
+    // ended already: the first tick comes at once. The end of the pass brings one too.
+    PostApplyPassResults();
+}
+
+void CDlgSearch::PostApplyPassResults() {
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyPassResults(); }, Qt::QueuedConnection);
 }
 
 void CDlgSearch::ApplyPassResults() {
@@ -536,9 +538,6 @@ void CDlgSearch::ApplyPassResults() {
     if (!m_pWnd || !m_bPassActive || m_bInMessage)
         return;
     const bool finished = m_pass->Finished();
-    if (!finished && m_passClock.isValid() && m_passClock.elapsed() < m_nPassInterval)
-        return;
-    m_passClock.start();
     CHitModel* model = m_pWnd->m_list->HitModel();
     std::vector<size_t> gone;
     size_t low = SIZE_MAX;

@@ -133,6 +133,8 @@ private:
     void StartPass();
     void BeginShowingPass();
     void ApplyPassResults();
+    // Has ApplyPassResults run soon on the window's thread; may be called from any thread.
+    void PostApplyPassResults();
     void RemovePassRows(std::vector<size_t>& indexes);
     void OnPassEnded();
     // Rows the pass did not reach (it was stopped) get the size and time the walk left to it;
@@ -171,9 +173,6 @@ private:
     unsigned m_nPassWorkers;
     bool m_bPassActive = false;
     size_t m_nPassTotal = 0;
-    // The rows show the results every m_nPassInterval ms; the end is looked for more often.
-    int m_nPassInterval = 0;
-    QElapsedTimer m_passClock;
     std::vector<uint32_t> m_passRemoved;
     // The results of one tick; kept for their room.
     std::vector<CContentPass::Result> m_passResults;

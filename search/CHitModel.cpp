@@ -40,7 +40,8 @@ QString CHitModel::Text(int row, int column) const {
         return QFile::decodeName(hit.name.c_str());
     if (field == HIT_FIELD_DIRECTORY)
         return QFile::decodeName(hit.directory.c_str());
-    return QString::fromStdString(HitFieldText(hit, field));
+    char text[HIT_TEXT_ROOM];
+    return QString::fromLatin1(text, static_cast<qsizetype>(HitFieldText(hit, field, text)));
 }
 
 QVariant CHitModel::data(const QModelIndex& index, int role) const {

@@ -339,7 +339,7 @@ int64_t CViewPanes::CaretFilePos() const {
     if (field == nullptr || !field->IsWindowEnabled())
         return -1;
     if (m_focus.kind == CFieldRef::Kind::Hex)
-        return m_doc.m_nPageStart + m_focus.index;
+        return CellFilePos(static_cast<const CEditHex&>(*field));
     if (m_focus.kind != CFieldRef::Kind::Asc || field->GetWindowText().empty())
         return -1;
     const int col =

@@ -567,6 +567,15 @@ TEST_F(MainFrameTest, CtrlGTypesAPositionAndReturnsToTheView) {
     EXPECT_EQ(QApplication::focusWidget(), &View());
     EXPECT_EQ(View().Panes().GetFocus(), (CFieldRef{CFieldRef::Kind::Hex, 5}));
     EXPECT_EQ(View().Panes().Field({CFieldRef::Kind::Hex, 5})->GetCaret(), 0);
+
+    // After a move of the slider, Escape brings back where the slider went.
+    Bar().Slider()->setValue(Bar().Slider()->maximum());
+    const QString dragged = field->text();
+    ASSERT_NE(dragged, QStringLiteral("123"));
+    QTest::keyClick(&View(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("7"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), dragged);
 }
 
 // The search reads the file on show, even when another file has taken its name since.

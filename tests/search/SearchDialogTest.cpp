@@ -455,7 +455,13 @@ TEST_F(SearchDialogTest, TheErrorBoxIsCaptionedWithTheProgramsName) {
     QString text;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        if (box == nullptr) {
+            // Whatever is modal instead must end, or the click never returns.
+            ADD_FAILURE() << "no message box";
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
         caption = box->windowTitle();
         text = box->text();
         box->accept();
