@@ -13,6 +13,7 @@
 #include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -415,6 +416,17 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
     }
 }
 
+// Whether the process has `path` mapped now.
+bool IsMapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() >= path.size() &&
+            line.compare(line.size() - path.size(), path.size(), path) == 0)
+            return true;
+    return false;
+}
+
 // Cuts the file short (or lengthens it) from inside a sink call, at the first call at or past
 // `nAt`, as another program might while the scan reads the file through a mapping. Records up
 // to where the positions had reached the sink at that moment.
@@ -542,6 +554,9 @@ TEST(ScanContent, AFileResizedWhileMappedGivesWhatAReadFromThenOnGives) {
             const ContentPattern pattern = MakePattern(c.pattern, true);
             const std::vector<int64_t>& all = before[c.pattern];
             CResizingSink sink(bPositions, c.where, c.nAt, [&] {
+                // Past the first question the scan reads through a mapping: what the file's
+                // change does to a mapping is what this test is about.
+                EXPECT_EQ(IsMapped(path), c.where != Where::Stopped) << what;
                 if (c.nNewLength <= nSize) {
                     ASSERT_EQ(::truncate(path.c_str(), c.nNewLength), 0);
                     return;
