@@ -76,14 +76,22 @@ bool CMappedWindow::Map(int64_t from, int64_t to) {
     if (m_pData == nullptr || offset < m_nOffset ||
         to > m_nOffset + static_cast<int64_t>(m_nMapped)) {
         Unmap();
-        // A span may reach beyond the file's end: only the stretch's pages are ever read.
-        const auto length = static_cast<size_t>(std::max(to - offset, SPAN));
-        void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, m_fd, offset);
+        // A span begins on a huge-page boundary of the file, so that the kernel can map two
+        // megabytes at a time where the file's cached pages allow it. It may reach beyond the
+        // file's end: only the stretch's pages are ever read.
+        const int64_t spanOffset = offset - offset % HUGE_PAGE;
+        const auto length = static_cast<size_t>(std::max(to - spanOffset, SPAN));
+        void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, m_fd, spanOffset);
         if (p == MAP_FAILED)
             return false;
+        // Pages of the file that are not cached yet are read in as huge pages. Mapping and
+        // unmapping a huge page costs about what a small one costs, here and in every later
+        // scan of the file while it stays cached; read in as small pages, the file would cost
+        // that 512 times over. Kernels that cannot do this ignore the advice.
+        ::madvise(p, length, MADV_HUGEPAGE);
         m_pData = static_cast<unsigned char*>(p);
         m_nMapped = length;
-        m_nOffset = offset;
+        m_nOffset = spanOffset;
     }
     // One call sets up every page of the stretch instead of a fault for each on first touch.
     // Should it fail (an older kernel, a file that has shrunk), the pages are faulted in as

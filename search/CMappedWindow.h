@@ -31,6 +31,8 @@ public:
 
     // Bytes of the file mapped at once; a stretch longer than this gets a span of its own length.
     static constexpr int64_t SPAN = int64_t{64} << 20;
+    // A span begins at a multiple of this in the file.
+    static constexpr int64_t HUGE_PAGE = int64_t{2} << 20;
 
     // Maps the file from the page that holds position `from` up to position `to` (at most the
     // file's length), in place of the stretch mapped before. False when the system refuses;
