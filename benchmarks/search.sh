@@ -8,6 +8,9 @@
 # Every tool writes its output to a file (grep stops at a file's first match when its output is
 # /dev/null); each tree is read once before timing; the sides take turns, three times, and each
 # keeps its best time.
+# Our side maps big files, and what mapping them costs depends on how their pages came into the
+# page cache: in huge or large pages (read in by our own search, or by a plain reader such as rg)
+# each page is cheap; in small pages (read in through an old mapping) /usr takes ~10 % longer.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 dialog="$PYX_BUILD/benchmarks/search_dialog_bench"
