@@ -10,7 +10,8 @@
 # keeps its best time.
 # Our side maps big files, and what mapping them costs depends on how their pages came into the
 # page cache: in huge or large pages (read in by our own search, or by a plain reader such as rg)
-# each page is cheap; in small pages (read in through an old mapping) /usr takes ~10 % longer.
+# each page is cheap; in small pages (as a mapping without huge-page advice reads them in)
+# /usr takes ~10 % longer.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 dialog="$PYX_BUILD/benchmarks/search_dialog_bench"
