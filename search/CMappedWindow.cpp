@@ -85,9 +85,9 @@ bool CMappedWindow::Map(int64_t from, int64_t to) {
         if (p == MAP_FAILED)
             return false;
         // Pages of the file that are not cached yet are read in as huge pages. Mapping and
-        // unmapping a huge page costs about what a small one costs, here and in every later
-        // scan of the file while it stays cached; read in as small pages, the file would cost
-        // that 512 times over. Kernels that cannot do this ignore the advice.
+        // unmapping a file cached that way costs about a tenth of what it costs in small
+        // pages, here and in every later scan while the file stays cached. Kernels that cannot
+        // do this ignore the advice.
         ::madvise(p, length, MADV_HUGEPAGE);
         m_pData = static_cast<unsigned char*>(p);
         m_nMapped = length;

@@ -29,14 +29,14 @@ public:
     // first use and answers false when another one has taken its place since.
     [[nodiscard]] static bool Usable();
 
-    // Bytes of the file mapped at once; a stretch longer than this gets a span of its own length.
+    // Bytes of the file mapped at once; a longer stretch gets a span of its own length.
     static constexpr int64_t SPAN = int64_t{64} << 20;
     // A span begins at a multiple of this in the file.
     static constexpr int64_t HUGE_PAGE = int64_t{2} << 20;
 
     // Maps the file from the page that holds position `from` up to position `to` (at most the
-    // file's length), in place of the stretch mapped before. False when the system refuses;
-    // nothing is mapped then.
+    // file's length), in place of the stretch mapped before; a new span begins at the multiple
+    // of HUGE_PAGE before `from`. False when the system refuses; nothing is mapped then.
     bool Map(int64_t from, int64_t to);
     void Unmap();
     [[nodiscard]] bool Covers(int64_t from, int64_t to) const {
