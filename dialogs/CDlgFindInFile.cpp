@@ -95,8 +95,10 @@ CDlgFindInFile::CDlgFindInFile(QWidget* parent)
 
 CDlgFindInFile::~CDlgFindInFile() = default;
 
-void CDlgFindInFile::Prepare(const std::string& path, int64_t length, bool bHasChanges) {
+void CDlgFindInFile::Prepare(const std::string& path, const std::string& name, int64_t length,
+                             bool bHasChanges) {
     m_strPath = path;
+    m_strName = name;
     m_nLength = length;
     m_pChanged->setVisible(bHasChanges);
     m_pMessage->clear();
@@ -176,8 +178,9 @@ void CDlgFindInFile::Finish() {
     StopScan();
     m_pProgress->setValue(m_find.Progress());
     if (const std::optional<CFileError>& error = m_find.Error()) {
-        ShowMessage(QFile::decodeName(error->Path().c_str()) + QLatin1Char('\n') +
-                    QString::fromStdString(error->Text()));
+        const CFileError shown(error->Cause(), m_strName);
+        ShowMessage(QFile::decodeName(shown.Path().c_str()) + QLatin1Char('\n') +
+                    QString::fromStdString(shown.Text()));
         return;
     }
     if (m_find.Overflowed()) {

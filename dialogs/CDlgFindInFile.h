@@ -33,15 +33,18 @@ public:
     ~CDlgFindInFile() override;
 
     void SetFoundHandler(FoundHandler handler) { m_fnFound = std::move(handler); }
-    // Before each showing: the file, its length (for the progress), and whether it has
-    // unsaved changes, which the search does not see.
-    void Prepare(const std::string& path, int64_t length, bool bHasChanges);
+    // Before each showing: where the file is read, its name as messages give it, its length
+    // (for the progress), and whether it has unsaved changes, which the search does not see.
+    void Prepare(const std::string& path, const std::string& name, int64_t length,
+                 bool bHasChanges);
 
     // "Suchen": starts the scan, or shows why the input cannot be searched for.
     void OnSuchen();
     // "Abbrechen": stops a running scan; nothing changes.
     void OnAbbrechen();
     [[nodiscard]] bool IsBusy() const { return m_bBusy; }
+    // Whether the scan's worker has finished; the window learns of it at its next look.
+    [[nodiscard]] bool ScanDone() const { return m_find.Done(); }
 
     [[nodiscard]] QLineEdit* TextField() const { return m_pText; }
     [[nodiscard]] QRadioButton* HexMode() const { return m_pHex; }
@@ -80,6 +83,7 @@ private:
     QPushButton* m_pSchliessen;
     QBasicTimer m_poll;
     std::string m_strPath;
+    std::string m_strName;
     int64_t m_nLength = 0;
     bool m_bBusy = false;
     bool m_bReplace = true;

@@ -105,8 +105,8 @@ public:
     bool FindMark(int64_t request, int64_t* pPos) const;
     void ClearMarks();
     void RemoveAllMarks();
-    // Found positions become the marks, or are added to those there are; the view is told.
-    // They come in increasing order; only added ones must come each once.
+    // Found positions (increasing, each once) become the marks, or are added to those there
+    // are; the view is told.
     void SetFoundMarks(std::vector<int64_t> positions, bool bReplace);
     void SortMarks();
     bool ReadMarks(const std::string& path);

@@ -497,12 +497,11 @@ void CMainFrame::OnInDateiSuchen() {
             ShowFound(std::move(positions), bReplace);
         });
     }
-    // The document shows the file it holds open. Where its name now leads elsewhere (renamed,
-    // replaced or deleted), the search reads the held file through its descriptor.
-    std::string path = m_doc.GetPathName();
-    if (!m_doc.m_file.IsSameFile(path))
-        path = "/proc/self/fd/" + std::to_string(m_doc.m_file.Fd());
-    m_pDlgFind->Prepare(path, m_doc.m_nFileLength, m_doc.HasChanges());
+    // The document shows the file it holds open, which its name may no longer lead to (renamed,
+    // replaced or deleted, also while the window is open): the search reads it through the
+    // document's descriptor.
+    m_pDlgFind->Prepare("/proc/self/fd/" + std::to_string(m_doc.m_file.Fd()), m_doc.GetPathName(),
+                        m_doc.m_nFileLength, m_doc.HasChanges());
     // Window-modal without a nested event loop: the scan's progress keeps the window alive,
     // and no other file can be opened meanwhile.
     m_pDlgFind->open();

@@ -56,8 +56,8 @@ std::string RandomTempName() {
 }
 
 void RemoveStaleTemporaries(const std::string& dir) {
-    // Leftovers appear only when a writer died between linking in and renaming; looking once
-    // per folder and run is enough, and spares a listing of a large folder at every write.
+    // Leftovers appear only when a writer died before its rename; looking once per folder and
+    // run is enough, and spares a listing of a large folder at every write.
     static std::mutex lock;
     static std::set<std::string> looked;
     {

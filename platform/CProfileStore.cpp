@@ -126,7 +126,8 @@ void CProfileStore::Refresh() {
     // its stamp.
     if (!m_bLoaded || m_bUnreadable || !(now == m_stamp))
         Load(now, bRegular);
-    // Outside a batch there are none; keys already in the parsed file leave it as it is.
+    // Outside a batch only the key being written; keys already in the parsed file leave it as
+    // it is.
     for (const Pending& pending : m_pending)
         Apply(pending);
 }

@@ -79,7 +79,8 @@ private:
         std::string value; // as it goes into the file
     };
 
-    // Reads the file again where its stamp changed and applies the pending keys.
+    // Reads the file again where its stamp changed or it could not be read, and applies the
+    // pending keys.
     void Refresh();
     // Reads the file whose stamp was just taken.
     void Load(const Stamp& stamp, bool bRegular);

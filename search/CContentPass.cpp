@@ -8,7 +8,6 @@
 #include <new>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 unsigned CContentPass::DefaultWorkers() {
     return std::clamp(std::thread::hardware_concurrency(), 1U, MAX_WORKERS);

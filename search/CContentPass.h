@@ -180,7 +180,8 @@ private:
     std::deque<QueuedFile> m_files;
     std::deque<std::string> m_dirs;
     // Indexes of queued files given back by a worker, taken before the next in the queue; and
-    // of files put off, taken when nothing else waits.
+    // of files put off, taken once the input has ended and nothing else waits. Counted files
+    // behind one put off stay in the queue until then.
     std::deque<size_t> m_returned;
     std::deque<size_t> m_deferred;
     size_t m_nBase = 0;

@@ -88,7 +88,7 @@ std::string PathOf(std::string_view directory, const char* name) {
 
 // Whether the file still holds every byte before `to`. Bytes of the page in which a file now
 // ends read as zeros through a mapping instead of faulting: what was found there may not be in
-// the file.
+// the file. Only a pattern with a zero byte can be found there.
 bool StillReaches(int fd, int64_t to) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && st.st_size >= to;
@@ -96,10 +96,11 @@ bool StillReaches(int fd, int64_t to) {
 
 // Examines the starts [begin, end) of a block that lies wholly inside the mapped window and
 // hands what it finds to the sink as the read path would. Answers false when the mapping could
-// not be read or the file shrank below what was found; `resumeAt` then says where the
-// examination must go on: the sink has nothing from there on, and everything before.
-bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, int fd, int64_t begin,
-                   int64_t end, int64_t need, IPositionSink& sink,
+// not be read or the file shrank below what was found (checked when `bZeroInPattern`);
+// `resumeAt` then says where the examination must go on: the sink has nothing from there on,
+// and everything before.
+bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, bool bZeroInPattern, int fd,
+                   int64_t begin, int64_t end, int64_t need, IPositionSink& sink,
                    std::array<int64_t, POSITION_BATCH>& batch, int64_t& resumeAt) {
     const unsigned char* const data = window.Data();
     const int64_t base = window.Offset();
@@ -111,7 +112,8 @@ bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, int fd, int
             size_t n = 0;
             if (!window.Read(
                     [&] { n = finder.Find(data, from, to, base, batch.data(), batch.size()); }) ||
-                (n > 0 && !StillReaches(fd, batch[n - 1] + static_cast<int64_t>(finder.Length()))))
+                (n > 0 && bZeroInPattern &&
+                 !StillReaches(fd, batch[n - 1] + static_cast<int64_t>(finder.Length()))))
                 return false;
             if (n > 0)
                 sink.Append(batch.data(), n);
@@ -121,7 +123,7 @@ bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, int fd, int
     resumeAt = begin;
     uint64_t n = 0;
     if (!window.Read([&] { n = finder.Count(data, from, to); }) ||
-        (n > 0 && !StillReaches(fd, need)))
+        (n > 0 && bZeroInPattern && !StillReaches(fd, need)))
         return false;
     if (n > 0)
         sink.Append(nullptr, n);
@@ -142,6 +144,8 @@ bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, int fd, int
 CContentScanner::CContentScanner(const ContentPattern& pattern)
     : m_nLength(std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX)),
       m_bAllZero(std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
+                             [](unsigned char b) { return b == 0; })),
+      m_bAnyZero(std::any_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
                              [](unsigned char b) { return b == 0; })),
       m_finder(pattern.bytes.data(), static_cast<size_t>(std::max<int64_t>(m_nLength, 1)),
                pattern.exact) {}
@@ -238,7 +242,7 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
                 bMapped = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
             }
             if (bMapped) {
-                if (ExamineMapped(window, m_finder, fd, begin, end, need, sink, batch,
+                if (ExamineMapped(window, m_finder, m_bAnyZero, fd, begin, end, need, sink, batch,
                                   examineFrom)) {
                     sink.Scanned(end);
                     continue;

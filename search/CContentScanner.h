@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -42,5 +41,6 @@ public:
 private:
     int64_t m_nLength;
     bool m_bAllZero;
+    bool m_bAnyZero;
     CByteFinder m_finder;
 };

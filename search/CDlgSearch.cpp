@@ -192,8 +192,8 @@ bool CDlgSearch::UpdateData(bool bSaveAndValidate) {
     }
     const QString text = m_pWnd->m_pEditText->text();
     std::string bytes;
-    if (text.size() > TEXT_LIMIT || !TextTo1252(text.toStdU32String(), bytes) ||
-        bytes.size() > static_cast<size_t>(TEXT_LIMIT))
+    if (text.size() > CDlgSearchWnd::TEXT_LIMIT || !TextTo1252(text.toStdU32String(), bytes) ||
+        bytes.size() > static_cast<size_t>(CDlgSearchWnd::TEXT_LIMIT))
         return false;
     m_strDirs = m_pWnd->m_pEditDirs->text();
     m_strPatterns = m_pWnd->m_pEditPatterns->text();
@@ -568,7 +568,8 @@ void CDlgSearch::ApplyPassResults() {
     if (low <= high)
         model->CountsChanged(static_cast<int>(low), static_cast<int>(high));
     if (stampedLow <= stampedHigh)
-        m_pWnd->m_list->WidenColumns(static_cast<int>(stampedLow), static_cast<int>(stampedHigh));
+        m_pWnd->m_list->WidenColumns(static_cast<int>(stampedLow), static_cast<int>(stampedHigh),
+                                     CNeuListCtrl::NUMBER_FIELDS);
     RemovePassRows(gone);
 
     const auto done = static_cast<int>(m_pass->Done());
@@ -639,7 +640,8 @@ void CDlgSearch::StampUnscannedRows() {
             first = row;
     }
     if (first)
-        m_pWnd->m_list->WidenColumns(static_cast<int>(*first), static_cast<int>(m_hits.Size()) - 1);
+        m_pWnd->m_list->WidenColumns(static_cast<int>(*first), static_cast<int>(m_hits.Size()) - 1,
+                                     CNeuListCtrl::NUMBER_FIELDS);
     if (!gone.empty())
         m_pWnd->m_list->HitModel()->RemoveRows(gone);
 }

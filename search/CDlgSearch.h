@@ -1,7 +1,6 @@
 #pragma once
 
 #include "search/CContentPass.h"
-#include "search/CDlgSearchWnd.h"
 #include "search/CHitList.h"
 #include "search/CSearchState.h"
 #include "search/ContentPattern.h"
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CDlgSearchWnd;
 class CFileError;
 class CProfileStore;
 class IDocOpener;
@@ -37,9 +37,7 @@ struct SearchHit;
 class CDlgSearch : public QObject {
     Q_OBJECT
 public:
-    static constexpr int HEX_FIELDS = CDlgSearchWnd::HEX_FIELDS;
     static constexpr int SORT_COLUMNS = 9;
-    static constexpr int TEXT_LIMIT = CDlgSearchWnd::TEXT_LIMIT;
 
     CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent);
     ~CDlgSearch() override;
@@ -158,7 +156,8 @@ private:
     bool m_bPumpDue = false;
     // The directory text names one directory: the walk meets every path once.
     bool m_bOneWalk = false;
-    // The walk is to end: "Abbrechen", or a close request with m_bCloseAfterWalk.
+    // The walk is to end: "Abbrechen", a close request with m_bCloseAfterWalk, or the window
+    // has gone.
     bool m_bWalkCancel = false;
     bool m_bCloseAfterWalk = false;
     bool m_bCounterDue = false;

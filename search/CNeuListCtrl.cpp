@@ -92,7 +92,7 @@ void CNeuListCtrl::ShowAppendedRows() {
         WidenColumns(first, m_pModel->rowCount() - 1);
 }
 
-void CNeuListCtrl::WidenColumns(int first, int last) {
+void CNeuListCtrl::WidenColumns(int first, int last, unsigned fields) {
     last = std::min(last, m_pModel->rowCount() - 1);
     const int columns = m_pModel->columnCount();
     std::array<int, HIT_FIELDS> widths{};
@@ -105,6 +105,8 @@ void CNeuListCtrl::WidenColumns(int first, int last) {
         const SearchHit& hit = m_pModel->Hit(r);
         for (int c = 0; c < columns; ++c) {
             const int field = m_pModel->Field(c);
+            if ((fields & (1U << field)) == 0)
+                continue;
             if (field == HIT_FIELD_DIRECTORY) {
                 if (pLastDirectory != nullptr && *pLastDirectory == hit.directory)
                     continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/SearchHit.h"
+
 #include <QStringList>
 #include <QTreeView>
 
@@ -30,9 +32,13 @@ public:
     // Shows the rows appended to the hit list since the last call and widens the columns to
     // their texts; columns only grow.
     void ShowAppendedRows();
-    // Widens the columns to the texts of the shown rows first to last, whose fields have
-    // changed.
-    void WidenColumns(int first, int last);
+    // The fields of a row as bits for WidenColumns: bit f for field f (SearchHit.h).
+    static constexpr unsigned ALL_FIELDS = (1U << HIT_FIELDS) - 1;
+    static constexpr unsigned NUMBER_FIELDS =
+        (1U << HIT_FIELD_COUNT) | (1U << HIT_FIELD_MODIFIED) | (1U << HIT_FIELD_SIZE);
+    // Widens the columns of the given fields to their texts in the shown rows first to last,
+    // where those fields have changed.
+    void WidenColumns(int first, int last, unsigned fields = ALL_FIELDS);
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

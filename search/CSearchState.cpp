@@ -1,28 +1,28 @@
 #include "search/CSearchState.h"
 
 void CSearchState::BeginPass() {
-    m_bStayOpen.store(false);
-    m_nState.store(SEARCH_RUNNING);
+    m_bStayOpen = false;
+    m_nState = SEARCH_RUNNING;
 }
 
 void CSearchState::Abbrechen() {
-    if (m_nState.load() == SEARCH_RUNNING) {
-        m_bStayOpen.store(true);
-        m_nState.store(SEARCH_STOPPING);
+    if (m_nState == SEARCH_RUNNING) {
+        m_bStayOpen = true;
+        m_nState = SEARCH_STOPPING;
     }
 }
 
 bool CSearchState::CloseRequest() {
-    if (m_nState.load() == SEARCH_IDLE)
+    if (m_nState == SEARCH_IDLE)
         return true;
-    m_bStayOpen.store(false);
-    m_nState.store(SEARCH_STOPPING);
+    m_bStayOpen = false;
+    m_nState = SEARCH_STOPPING;
     return false;
 }
 
 bool CSearchState::EndPass() {
-    const bool close = m_nState.load() == SEARCH_STOPPING && !m_bStayOpen.load();
-    m_nState.store(SEARCH_IDLE);
-    m_bStayOpen.store(false);
+    const bool close = m_nState == SEARCH_STOPPING && !m_bStayOpen;
+    m_nState = SEARCH_IDLE;
+    m_bStayOpen = false;
     return close;
 }

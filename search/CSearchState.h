@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 // Values of the search state; the stop words that scans read before each block use the same
 // values.
 enum SearchState : int {
@@ -26,9 +24,10 @@ public:
     // close request), and returns to idle.
     bool EndPass();
 
-    [[nodiscard]] int State() const { return m_nState.load(); }
-    [[nodiscard]] bool IsIdle() const { return m_nState.load() == SEARCH_IDLE; }
+    [[nodiscard]] int State() const { return m_nState; }
+    [[nodiscard]] bool IsIdle() const { return m_nState == SEARCH_IDLE; }
 
-    std::atomic<int> m_nState{SEARCH_IDLE};
-    std::atomic<bool> m_bStayOpen{false};
+    // Only the window's thread reads and writes them.
+    int m_nState = SEARCH_IDLE;
+    bool m_bStayOpen = false;
 };

@@ -578,7 +578,8 @@ TEST_F(MainFrameTest, CtrlGTypesAPositionAndReturnsToTheView) {
     EXPECT_EQ(field->text(), dragged);
 }
 
-// The search reads the file on show, even when another file has taken its name since.
+// The search reads the file on show, even when another file has taken its name: before the
+// window opened, or while it is open.
 TEST_F(MainFrameTest, FindInTheOpenFileReadsTheHeldFileWhenItsNameWasTaken) {
     ShowActive();
     std::vector<unsigned char> held(1000, '.');
@@ -587,18 +588,27 @@ TEST_F(MainFrameTest, FindInTheOpenFileReadsTheHeldFileWhenItsNameWasTaken) {
     held[101] = 'Z';
     other[200] = 'M';
     other[201] = 'Z';
-    const std::string path = m_dir.Write("held.bin", held);
-    ASSERT_TRUE(Frame().OpenDocumentFile(path));
-    ASSERT_EQ(::rename(m_dir.Write("other.bin", other).c_str(), path.c_str()), 0);
-    QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
-    CDlgFindInFile* dlg = Frame().FindDialog();
-    ASSERT_NE(dlg, nullptr);
-    dlg->TextField()->setText(QStringLiteral("MZ"));
-    QTest::keyClick(dlg->TextField(), Qt::Key_Return);
-    for (int i = 0; i < 500 && dlg->IsBusy(); ++i)
-        QTest::qWait(10);
-    ASSERT_FALSE(dlg->IsBusy());
-    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{100});
+    for (const bool bWhileOpen : {false, true}) {
+        const std::string path = m_dir.Write("held.bin", held);
+        ASSERT_TRUE(Frame().OpenDocumentFile(path));
+        const auto takeName = [&] {
+            ASSERT_EQ(::rename(m_dir.Write("other.bin", other).c_str(), path.c_str()), 0);
+        };
+        if (!bWhileOpen)
+            takeName();
+        QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
+        CDlgFindInFile* dlg = Frame().FindDialog();
+        ASSERT_NE(dlg, nullptr);
+        if (bWhileOpen)
+            takeName();
+        dlg->TextField()->setText(QStringLiteral("MZ"));
+        QTest::keyClick(dlg->TextField(), Qt::Key_Return);
+        for (int i = 0; i < 500 && dlg->IsBusy(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(dlg->IsBusy());
+        EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{100}) << bWhileOpen;
+        dlg->close();
+    }
 }
 
 // "Abbrechen" changes nothing, also when the scan came through before the window looked.
@@ -614,8 +624,10 @@ TEST_F(MainFrameTest, FindInTheOpenFileAbbrechenAfterTheScanEndedChangesNothing)
     ASSERT_NE(dlg, nullptr);
     dlg->TextField()->setText(QStringLiteral("MZ"));
     QTest::keyClick(dlg->TextField(), Qt::Key_Return);
-    // No events meanwhile: the window has not seen the end of a scan of 1000 bytes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // No events meanwhile: the window has not seen the end of the scan.
+    for (int i = 0; i < 1000 && !dlg->ScanDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dlg->ScanDone());
     ASSERT_TRUE(dlg->IsBusy());
     dlg->OnAbbrechen();
     EXPECT_FALSE(dlg->IsBusy());

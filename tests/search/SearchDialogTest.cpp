@@ -8,6 +8,7 @@
 #include "search/CScannedFiles.h"
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
+#include "search/SearchHit.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -203,7 +204,7 @@ TEST_F(SearchDialogTest, OpensWithItsControlsInTheirStartingState) {
     Ctrl<QRadioButton>("IDC_MODUS_HEX")->click();
     EXPECT_FALSE(Ctrl<QLineEdit>("IDC_TEXT")->isEnabled());
     EXPECT_FALSE(Ctrl<QCheckBox>("IDC_GROSS_KLEIN")->isEnabled());
-    for (int n = 1; n <= CDlgSearch::HEX_FIELDS; ++n)
+    for (int n = 1; n <= CDlgSearchWnd::HEX_FIELDS; ++n)
         EXPECT_TRUE(HexField(n)->isEnabled()) << n;
     Ctrl<QRadioButton>("IDC_MODUS_ASCII")->click();
     EXPECT_TRUE(Ctrl<QCheckBox>("IDC_GROSS_KLEIN")->isEnabled());
@@ -343,7 +344,7 @@ TEST_F(SearchDialogTest, HexSearchTakesTheFilledFieldsInOrder) {
     };
     for (const HexCase& c : cases) {
         Fill(m_tree.Path(), "*.bin", "ab", false);
-        for (int n = 1; n <= CDlgSearch::HEX_FIELDS; ++n)
+        for (int n = 1; n <= CDlgSearchWnd::HEX_FIELDS; ++n)
             HexField(n)->clear();
         SetHexMode(c.fields);
         ClickSuchen();
@@ -351,7 +352,7 @@ TEST_F(SearchDialogTest, HexSearchTakesTheFilledFieldsInOrder) {
         EXPECT_EQ(Shown({0, 1}), c.rows);
     }
     // All fields empty: no content criterion, the list is by name.
-    for (int n = 1; n <= CDlgSearch::HEX_FIELDS; ++n)
+    for (int n = 1; n <= CDlgSearchWnd::HEX_FIELDS; ++n)
         HexField(n)->clear();
     ClickSuchen();
     WaitIdle();
@@ -602,8 +603,14 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
             expected.push_back({"0", row[0], "3"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected);
-    for (const auto& row : Shown({3}))
-        EXPECT_EQ(row[0].size(), std::string("05.03.2009 14:07:09").size());
+    // The time of each as the walk would have shown it.
+    for (const auto& row : Shown({1, 3})) {
+        struct stat st {};
+        ASSERT_EQ(::stat(m_tree.File(row[0]).c_str(), &st), 0) << row[0];
+        SearchHit hit;
+        SetHitModified(hit, st.st_mtim.tv_sec);
+        EXPECT_EQ(row[1], HitFieldText(hit, HIT_FIELD_MODIFIED)) << row[0];
+    }
     EXPECT_EQ(Text("IDC_FORTSCHRITT"), std::to_string(expected.size()));
     EXPECT_FALSE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled());
     EXPECT_TRUE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled());
@@ -769,7 +776,7 @@ TEST_F(SearchDialogTest, ReopeningKeepsPatternsTextAndCaseButResetsTheRest) {
     EXPECT_TRUE(Ctrl<QCheckBox>("IDC_GROSS_KLEIN")->isChecked());
     EXPECT_TRUE(Ctrl<QCheckBox>("IDC_UNTERVERZ")->isChecked());
     EXPECT_TRUE(Ctrl<QRadioButton>("IDC_MODUS_ASCII")->isChecked());
-    for (int n = 1; n <= CDlgSearch::HEX_FIELDS; ++n)
+    for (int n = 1; n <= CDlgSearchWnd::HEX_FIELDS; ++n)
         EXPECT_TRUE(HexField(n)->text().isEmpty()) << n;
     EXPECT_EQ(List()->model()->rowCount(), 0);
     EXPECT_EQ(Titles().size(), 5U);
@@ -859,7 +866,7 @@ TEST_F(SearchDialogTest, TextFieldTakesOnlyWindows1252CharactersUpToItsLimit) {
     type(QStringLiteral("\u4e2d"));
     EXPECT_EQ(text->text(), QStringLiteral("Grüße €"));
     text->setText(QString(200, QLatin1Char('x')));
-    EXPECT_EQ(text->text().size(), CDlgSearch::TEXT_LIMIT);
+    EXPECT_EQ(text->text().size(), CDlgSearchWnd::TEXT_LIMIT);
 }
 
 } // namespace

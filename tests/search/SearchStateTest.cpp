@@ -67,7 +67,7 @@ TEST(SearchState, FollowsTheTableOfStatesAndEvents) {
                 break;
             }
             EXPECT_EQ(state.State(), step.state) << c.name << " step " << n;
-            EXPECT_EQ(state.m_bStayOpen.load(), step.stayOpen) << c.name << " step " << n;
+            EXPECT_EQ(state.m_bStayOpen, step.stayOpen) << c.name << " step " << n;
             EXPECT_EQ(answer, step.answer) << c.name << " step " << n;
             ++n;
         }
