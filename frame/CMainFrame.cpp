@@ -8,6 +8,7 @@
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
+#include "edit/CEditCommands.h"
 #include "frame/CMyDlgBar1.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
@@ -128,6 +129,8 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
 
     m_pView = new CPyxwellView(m_doc, m_profile, this, this);
     setCentralWidget(m_pView);
+    m_pEditCommands = std::make_unique<CEditCommands>(m_doc, *m_pView, m_ui, m_profile, *this);
+    m_pEditCommands->Bind(m_commands);
 
     ShowPosition(0);
     ShowLength(0);
@@ -347,6 +350,10 @@ bool CMainFrame::IsSearchBusy() {
 void CMainFrame::ShowPosition(int64_t pos) {
     m_pStatusBar->ShowPosition(pos);
     UpdateValueInspector(pos);
+}
+
+void CMainFrame::ShowSelection(int64_t start, int64_t length) {
+    m_pStatusBar->ShowSelection(start, length);
 }
 
 void CMainFrame::UpdateValueInspector(int64_t pos) {

@@ -16,10 +16,12 @@
 #include <QToolBar>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDlgFindInFile;
+class CEditCommands;
 class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
@@ -59,6 +61,7 @@ public:
     // What the view calls: the position under the mouse, -1 for none, and a page that could
     // not be read again after a resize.
     void ShowPosition(int64_t pos) override;
+    void ShowSelection(int64_t start, int64_t length) override;
     void ReportFileError(const CFileError& error) override;
 
     // The one way files are opened: the unsaved-changes question, the open, the title and
@@ -89,6 +92,7 @@ public:
     [[nodiscard]] CDlgAltDar* ValueInspector() const { return m_dlgAltDar; }
     // The search in the open file, once its command has made it; else nullptr.
     [[nodiscard]] CDlgFindInFile* FindDialog() const { return m_pDlgFind; }
+    [[nodiscard]] CEditCommands& EditCommands() const { return *m_pEditCommands; }
 
     // The window's normal rectangle and state into the profile; also done on close.
     void SaveWindowPlacement();
@@ -176,6 +180,8 @@ private:
     QPointer<CDlgAltDar> m_dlgAltDar;
     // The search in the open file; kept hidden between uses, so that it offers the last text.
     CDlgFindInFile* m_pDlgFind = nullptr;
+    // The commands of the "Bearbeiten" menu.
+    std::unique_ptr<CEditCommands> m_pEditCommands;
     // Last, so that it is gone, and with it the idle update and the key routing, before the
     // rest of the window goes.
     CCommandTable m_commands{*this};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/IDocView.h"
+#include "edit/CSelectionTracker.h"
 #include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
 
@@ -43,6 +44,18 @@ public:
     [[nodiscard]] bool IsHexCellFocused() const;
     // That command: exactly what Space typed into the focused hex cell does.
     void ToggleMarkAtFocus();
+
+    // The chosen bytes. Setting them repaints and shows their start and length in the status
+    // bar; the page stays.
+    [[nodiscard]] const CSelection& Selection() const { return m_panes.Selection(); }
+    void SetSelection(const CSelection& selection);
+    // Puts the caret at a place between the bytes in the focused pane (the hex pane when
+    // none has the focus); the page moves by whole lines until it shows the place.
+    void ShowPlace(int64_t place);
+    // Copy and paste go by characters in the character pane, by hex pairs elsewhere.
+    [[nodiscard]] bool IsCharPaneFocused() const {
+        return m_panes.GetFocus().kind == CFieldRef::Kind::Asc;
+    }
 
     void CreatePanes(bool bForce);
     void FillPage();
@@ -91,6 +104,11 @@ private:
     // The arrow keys beyond the focused field: into the neighbouring field or line, the page
     // following when the caret leaves it.
     void MoveCaretAcross(int dx, int dy);
+    void ApplyCaretMove(const CViewPanes::SCaretMove& move);
+    // Shift with a caret key: the selection's moving end goes on by the step, the caret and
+    // the page with it.
+    void ExtendSelection(CViewPanes::EStep step, int delta);
+    void EndSelection();
     void HandleKey(QKeyEvent* e);
     // The caret's byte in the status bar and the value inspector, when it is another one
     // than the caret stood on before.
@@ -110,8 +128,7 @@ private:
     bool m_bInitialized = false;
     QBasicTimer m_caretTimer;
     bool m_bCaretOn = true;
-    CFieldRef m_dragField;
-    int m_nDragAnchor = 0;
+    CSelectionTracker m_selector;
     // Wheel turns not yet a whole line, in lines times eighths of a degree.
     int64_t m_nWheelSum = 0;
     bool m_bWheelPages = false;

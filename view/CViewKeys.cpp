@@ -17,8 +17,9 @@ bool CViewKeys::IsFrameKey(const SKeyPress& key) {
         return true;
     if (k >= KEY_F1 && k <= KEY_F35)
         return true;
-    if ((mods & MOD_CONTROL) != 0 && (k == 'C' || k == 'F' || k == 'G' || k == 'O' || k == 'P' ||
-                                      k == 'V' || k == 'X' || k == 'Z' || k == KEY_INSERT))
+    if ((mods & MOD_CONTROL) != 0 &&
+        (k == 'A' || k == 'C' || k == 'E' || k == 'F' || k == 'G' || k == 'O' || k == 'P' ||
+         k == 'V' || k == 'X' || k == 'Y' || k == 'Z' || k == KEY_INSERT))
         return true;
     if ((mods & MOD_SHIFT) != 0 && (k == KEY_INSERT || k == KEY_DELETE))
         return true;
@@ -58,9 +59,15 @@ CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
     case KEY_END:
         return altOrMeta ? SKeyAction{} : SKeyAction{EAction::MoveEnd, 0, shift};
     case KEY_UP:
-        return {EAction::MoveLine, -1};
+        return {EAction::MoveLine, -1, shift};
     case KEY_DOWN:
-        return {EAction::MoveLine, 1};
+        return {EAction::MoveLine, 1, shift};
+    case KEY_PAGE_UP:
+    case KEY_PAGE_DOWN:
+        // Unshifted they are the main window's page commands.
+        if (!shift || ctrl || altOrMeta)
+            return {};
+        return {EAction::MovePage, key.nKey == KEY_PAGE_UP ? -1 : 1, true};
     case KEY_BACKSPACE:
         return {EAction::TypeCode, 0, false, CHAR_BACKSPACE};
     case KEY_RETURN:

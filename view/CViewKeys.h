@@ -47,14 +47,18 @@ public:
         bool bEditing = false;
     };
 
+    // The caret moves, MoveCaret to MoveEnd, come one after the other.
     enum class EAction {
         // Not the view's key: it goes on to the window.
         Pass,
         // The caret moves by nDelta characters, extending the selection with bExtend; from
         // the end of a field on to the next, from its start back to the one before.
         MoveCaret,
-        // The caret goes nDelta lines down (up when negative).
+        // The caret goes nDelta lines down (up when negative), extending the selection with
+        // bExtend.
         MoveLine,
+        // Shift with PageUp or PageDown: the selection grows by nDelta pages.
+        MovePage,
         // The caret goes by a word (nDelta), to the field's start or to its end, extending
         // the selection with bExtend.
         MoveWord,
@@ -81,8 +85,8 @@ public:
     // the caret keys, Backspace, Delete, Space and printable characters without Ctrl, Alt
     // or Meta, unless the key is one of the main window's.
     [[nodiscard]] static bool IsFieldKey(const SKeyPress& key);
-    // The keys of the main window's commands and of the clipboard and undo commands that no
-    // one handles: they never reach a field, whether their command is enabled or not. Home,
-    // End, PageUp and PageDown only without modifiers; with them they are the field's.
+    // The keys of the main window's commands, the clipboard, undo and selection commands among
+    // them: they never reach a field, whether their command is enabled or not. Home, End,
+    // PageUp and PageDown only without modifiers; with them they are the field's.
     [[nodiscard]] static bool IsFrameKey(const SKeyPress& key);
 };

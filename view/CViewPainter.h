@@ -50,14 +50,21 @@ private:
     [[nodiscard]] int ScrollOffset(CFieldRef ref) const;
     [[nodiscard]] int AdvanceTo(const CEditField& field, int pos) const;
     [[nodiscard]] int BackgroundOf(CFieldRef ref) const;
+    struct SGlyphs {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // The glyphs of a field's text from x on: those of chosen bytes into `chosen`, the rest
+    // into `plain`. The chosen columns of a character field get the highlight behind them now,
+    // before any text is drawn.
+    void AddFieldGlyphs(QPainter& painter, CFieldRef ref, qreal x, qreal baseline,
+                        const QPalette& pal, SGlyphs& plain, SGlyphs& chosen) const;
     [[nodiscard]] static QColor BackgroundColour(int bg, const QPalette& pal);
     // The look of a field without its text, per kind and background, made again when the
     // widths, the look or the palette change.
     void EnsureTiles(const QPalette& pal);
-    void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, QList<quint32>& glyphs,
-                   QList<QPointF>& positions) const;
-    void DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
-                    const QList<QPointF>& positions) const;
+    void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, SGlyphs& out) const;
+    void DrawGlyphs(QPainter& painter, const SGlyphs& run) const;
     void PaintFocus(QPainter& painter, const QPalette& pal, bool bCaretOn);
 
     const CViewPanes& m_panes;
@@ -71,7 +78,12 @@ private:
     static constexpr int BG_GREY = 1;
     static constexpr int BG_CHANGED = 2;
     static constexpr int BG_MARKED = 3;
-    static constexpr int BG_COUNT = 4;
+    // Chosen bytes: the palette's highlight, mixed with red or green for a changed or a
+    // marked byte so that these stay recognisable.
+    static constexpr int BG_SELECTED = 4;
+    static constexpr int BG_SELECTED_CHANGED = 5;
+    static constexpr int BG_SELECTED_MARKED = 6;
+    static constexpr int BG_COUNT = 7;
     static constexpr int TILE_ADR = 0;
     static constexpr int TILE_HEX = 1;
     static constexpr int TILE_ASC = 2;
