@@ -48,10 +48,11 @@ public:
     [[nodiscard]] QPushButton* CopyButton() const { return m_pCopy; }
     [[nodiscard]] QPushButton* CloseButton() const { return m_pClose; }
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
     // Escape, the close box and "Abbrechen" stop a running pass first.
     void reject() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void Finish();

@@ -103,7 +103,7 @@ void CEditCommands::ShowStep(int64_t pos) {
     if (pos < 0)
         return;
     m_doc.UpdateAllViews(HINT_BYTES_CHANGED);
-    m_view.ShowPlace(pos);
+    m_view.ShowByte(pos);
 }
 
 bool CEditCommands::CanCopy() const {
@@ -226,7 +226,7 @@ void CEditCommands::OnSelectRange() {
         if (!m_doc.IsOpen())
             return;
         const CSelection range = dialog->Range();
-        m_view.ShowPlace(range.Start());
+        m_view.ShowByte(range.Start());
         m_view.SetSelection(range);
     });
     // Window-modal without a nested event loop: nothing else can change the document meanwhile.

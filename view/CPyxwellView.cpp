@@ -319,9 +319,9 @@ void CPyxwellView::ApplyCaretMove(const CViewPanes::SCaretMove& move) {
     UpdateField(move.focus);
 }
 
-void CPyxwellView::ShowPlace(int64_t place) {
+void CPyxwellView::ShowAt(int64_t place, bool bByte) {
     CViewPanes::SCaretMove move;
-    if (m_panes.PlaceTarget(place, move))
+    if (m_panes.PlaceTarget(place, move, bByte))
         ApplyCaretMove(move);
     ShowCaretByte();
 }

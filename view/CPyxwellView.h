@@ -50,8 +50,10 @@ public:
     [[nodiscard]] const CSelection& Selection() const { return m_panes.Selection(); }
     void SetSelection(const CSelection& selection);
     // Puts the caret at a place between the bytes in the focused pane (the hex pane when
-    // none has the focus); the page moves by whole lines until it shows the place.
-    void ShowPlace(int64_t place);
+    // none has the focus); the page moves by whole lines until it shows the place. ShowByte
+    // puts it before a byte, which the page then shows.
+    void ShowPlace(int64_t place) { ShowAt(place, false); }
+    void ShowByte(int64_t pos) { ShowAt(pos, true); }
     // Copy and paste go by characters in the character pane, by hex pairs elsewhere.
     [[nodiscard]] bool IsCharPaneFocused() const {
         return m_panes.GetFocus().kind == CFieldRef::Kind::Asc;
@@ -105,6 +107,7 @@ private:
     // following when the caret leaves it.
     void MoveCaretAcross(int dx, int dy);
     void ApplyCaretMove(const CViewPanes::SCaretMove& move);
+    void ShowAt(int64_t place, bool bByte);
     // Shift with a caret key: the selection's moving end goes on by the step, the caret and
     // the page with it.
     void ExtendSelection(CViewPanes::EStep step, int delta);

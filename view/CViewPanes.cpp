@@ -111,7 +111,9 @@ void CViewPanes::HexCellTyped(CEditHex* pCell) {
     asc.SetSel(col, col + 1);
     const int b = HexToByte(pCell->GetWindowText()) & 0xFF;
     asc.ReplaceSel(std::u32string(1, GetDisplayChar(static_cast<unsigned char>(b))));
-    m_doc.SetByte(GetFilePos(col, line), b);
+    // Behind the second digit the byte is finished: one step with its first digit.
+    const bool second = pCell->GetCaret() >= static_cast<int>(CEditHex::HEX_LIMIT);
+    m_doc.SetByte(GetFilePos(col, line), b, second);
 }
 
 void CViewPanes::AscCharTyped(const AscHint* pHint) {
@@ -427,7 +429,7 @@ int64_t CViewPanes::PlaceAfter(int64_t from, EStep step, int delta) const {
     return std::clamp<int64_t>(to, 0, m_doc.m_nFileLength);
 }
 
-bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move) const {
+bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move, bool bByte) const {
     const int64_t length = m_doc.m_nFileLength;
     const int64_t bpl = m_layout.GetBytesPerLine();
     const int64_t pageBytes = m_layout.GetPageBytes();
@@ -438,7 +440,7 @@ bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move) const {
     // The byte the caret stands before, or behind the last byte shown.
     int64_t byte = place;
     int after = 0;
-    if (place == length || place == start + pageBytes) {
+    if (place == length || (place == start + pageBytes && !bByte)) {
         byte = place - 1;
         after = 1;
     }

@@ -107,8 +107,9 @@ public:
     [[nodiscard]] int64_t PlaceAfter(int64_t from, EStep step, int delta) const;
     // Where a place shows in the focused pane (the hex pane when none has the focus): the page
     // moves by whole lines until the byte behind the place is on it; a place at the end of the
-    // page or of the file shows behind the last byte. False for an empty file or no fields.
-    [[nodiscard]] bool PlaceTarget(int64_t place, SCaretMove& move) const;
+    // page or of the file shows behind the last byte, unless `bByte` asks for the byte behind
+    // the place itself. False for an empty file or no fields.
+    [[nodiscard]] bool PlaceTarget(int64_t place, SCaretMove& move, bool bByte = false) const;
 
     // The character that the character pane shows for a byte: '.' for 0 and the white-space
     // bytes 09 to 0D and 20, else the byte's Windows-1252 character.
