@@ -352,8 +352,8 @@ void CMainFrame::ShowPosition(int64_t pos) {
     UpdateValueInspector(pos);
 }
 
-void CMainFrame::ShowSelection(int64_t start, int64_t length) {
-    m_pStatusBar->ShowSelection(start, length);
+void CMainFrame::ShowSelection(const CSelection& selection) {
+    m_pStatusBar->ShowSelection(selection.IsEmpty() ? -1 : selection.Start(), selection.Length());
 }
 
 void CMainFrame::UpdateValueInspector(int64_t pos) {

@@ -61,7 +61,7 @@ public:
     // What the view calls: the position under the mouse, -1 for none, and a page that could
     // not be read again after a resize.
     void ShowPosition(int64_t pos) override;
-    void ShowSelection(int64_t start, int64_t length) override;
+    void ShowSelection(const CSelection& selection) override;
     void ReportFileError(const CFileError& error) override;
 
     // The one way files are opened: the unsaved-changes question, the open, the title and

@@ -169,8 +169,10 @@ void CPyxwellView::ToggleCellMark(CEditHex* pCell) {
 void CPyxwellView::ApplyOptions() {
     CreatePanes(true);
     FillPage();
-    if (m_pFrame != nullptr)
-        m_pFrame->ShowLength(m_doc.m_nFileLength);
+    if (m_pFrame == nullptr)
+        return;
+    m_pFrame->ShowLength(m_doc.m_nFileLength);
+    m_pFrame->ShowSelection(m_panes.Selection());
 }
 
 void CPyxwellView::RefillKeepFocus() {
@@ -332,8 +334,7 @@ void CPyxwellView::SetSelection(const CSelection& selection) {
     m_panes.SetSelection(selection);
     update();
     if (m_pFrame != nullptr)
-        m_pFrame->ShowSelection(selection.IsEmpty() ? -1 : selection.Start(),
-                                selection.IsEmpty() ? -1 : selection.Length());
+        m_pFrame->ShowSelection(selection);
 }
 
 void CPyxwellView::EndSelection() {
