@@ -15,7 +15,7 @@ class CPosixFile;
 // beside the window's thread, whose page loads seek and read at positions of their own.
 class CRangeReader {
 public:
-    static constexpr size_t BLOCK_SIZE = size_t{256} << 10;
+    static constexpr size_t BLOCK_SIZE = size_t{64} << 10;
     // The longest run of zeros one block stands for, so that progress moves and a cancel is
     // heard inside a hole of many gigabytes.
     static constexpr int64_t HOLE_STEP = int64_t{64} << 20;
