@@ -40,6 +40,13 @@ TEST(ExtractField, CutsAtEverySeparator) {
     }
 }
 
+TEST(ExtractField, NamePatternsAreTrimmedAndEmptyOnesStay) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitNamePatterns("Test.doc; a*.b*; *;"), (V{"Test.doc", "a*.b*", "*", ""}));
+    EXPECT_EQ(SplitNamePatterns(" \t\v\f\r\na b\n;"), (V{"a b", ""}));
+    EXPECT_EQ(SplitNamePatterns(""), V{""});
+}
+
 SearchHit Hit(int64_t count, const std::string& name, const std::string& dir, int64_t modified,
               int64_t size, bool valid = true) {
     SearchHit hit;
