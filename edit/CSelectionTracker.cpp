@@ -1,7 +1,14 @@
 #include "edit/CSelectionTracker.h"
 
-bool CSelectionTracker::Extend(CViewPanes::EStep step, int delta, CSelection& selection,
+bool CSelectionTracker::Extend(const CViewKeys::SKeyAction& action, CSelection& selection,
                                int64_t& caret) const {
+    using A = CViewKeys::EAction;
+    using EStep = CViewPanes::EStep;
+    const EStep step = action.action == A::MoveLine   ? EStep::Line
+                       : action.action == A::MovePage ? EStep::Page
+                       : action.action == A::MoveHome ? EStep::LineStart
+                       : action.action == A::MoveEnd  ? EStep::LineEnd
+                                                      : EStep::Byte;
     selection = m_panes.Selection();
     if (selection.IsEmpty()) {
         const int64_t place = m_panes.CaretPlace();
@@ -9,7 +16,7 @@ bool CSelectionTracker::Extend(CViewPanes::EStep step, int delta, CSelection& se
             return false;
         selection.CollapseTo(place);
     }
-    caret = m_panes.PlaceAfter(selection.Caret(), step, delta);
+    caret = m_panes.PlaceAfter(selection.Caret(), step, action.nDelta);
     selection.ExtendTo(caret);
     return true;
 }

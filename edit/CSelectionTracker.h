@@ -2,6 +2,7 @@
 
 #include "edit/CSelection.h"
 #include "view/CFieldRef.h"
+#include "view/CViewKeys.h"
 #include "view/CViewPanes.h"
 
 #include <cstdint>
@@ -14,9 +15,10 @@ class CSelectionTracker {
 public:
     explicit CSelectionTracker(const CViewPanes& panes) : m_panes(panes) {}
 
-    // Shift with a caret key: the selection after the step and the place the caret goes to.
-    // False without a caret in an enabled field.
-    [[nodiscard]] bool Extend(CViewPanes::EStep step, int delta, CSelection& selection,
+    // Shift with a caret key: the selection after the key's step (a byte, a line, a page, to
+    // the line's start or end) and the place the caret goes to. False without a caret in an
+    // enabled field.
+    [[nodiscard]] bool Extend(const CViewKeys::SKeyAction& action, CSelection& selection,
                               int64_t& caret) const;
 
     // Where a press with Shift grows a choice from: the selection's anchor, or the caret's

@@ -51,7 +51,7 @@ const std::vector<SMenu>& MenuLayout() {
          {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
         {"Navigation",
          {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE, 0,
-          ID_IN_DATEI_SUCHEN}},
+          ID_POSITION_EINGEBEN, ID_IN_DATEI_SUCHEN}},
         {"Markieren",
          {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
           ID_MARK_NAECHSTE, ID_MARK_LETZTE, 0, ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN}},
@@ -131,6 +131,9 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         {ID_NAECHSTE_SEITE, "nächste Seite\tBild ab", "nächste Seite anzeigen\nnächste Seite",
          "PgDown", "nextpage"},
         {ID_DATEIENDE, "Dateiende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend"},
+        {ID_POSITION_EINGEBEN, "Gehe zu Position ...\tStrg+G",
+         "Eine Dateiposition im Feld der Positionsleiste eingeben\nGehe zu Position", "Ctrl+G",
+         nullptr},
         {ID_IN_DATEI_SUCHEN, "In Datei suchen ...\tStrg+F",
          "Sucht einen Text oder Hex-Bytes in der geöffneten Datei und markiert die "
          "Fundstellen\nIn Datei suchen",
@@ -165,7 +168,7 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "Bringt die zuletzt zurückgenommene Änderung wieder.\nWiederholen", "Ctrl+Y; Ctrl+Shift+Z",
          nullptr},
         {ID_EDIT_COPY, "&Kopieren\tStrg+C",
-         "Kopiert die Auswahl, ohne Auswahl das Byte an der Einfügemarke, in die "
+         "Kopiert die Auswahl, ohne Auswahl das Byte an der Schreibmarke, in die "
          "Zwischenablage.\nKopieren",
          "Ctrl+C; Ctrl+Ins", nullptr},
         {ID_KOPIEREN_HEX, "&Hex",
@@ -182,7 +185,7 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "Kopiert die Auswahl als Python-bytes (b'\\x4d\\x5a').\nKopieren als Python bytes",
          nullptr, nullptr},
         {ID_EDIT_PASTE, "&Einfügen\tStrg+V",
-         "Überschreibt die Bytes ab der Einfügemarke mit dem Inhalt der Zwischenablage; die Datei "
+         "Überschreibt die Bytes ab der Schreibmarke mit dem Inhalt der Zwischenablage; die Datei "
          "wird nicht länger.\nEinfügen",
          "Ctrl+V; Shift+Ins", nullptr},
         {ID_EDIT_SELECT_ALL, "&Alles auswählen\tStrg+A",
@@ -192,7 +195,7 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "auswählen",
          "Ctrl+E", nullptr},
         {ID_MARKIERUNG_BIS_MARKIERUNG, "&Von Markierung bis Markierung",
-         "Wählt die Bytes von der Markierung an oder vor der Einfügemarke bis vor die nächste "
+         "Wählt die Bytes von der Markierung an oder vor der Schreibmarke bis vor die nächste "
          "Markierung aus.\nVon Markierung bis Markierung",
          nullptr, nullptr},
         {ID_BEREICH_SPEICHERN, "Bereich &speichern unter ...",
@@ -206,13 +209,17 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         // Cutting and deleting would shorten the file, which never changes its length: the
         // keys are taken from the fields and do nothing.
         {ID_EDIT_CUT, nullptr, "", "Ctrl+X; Shift+Del", nullptr},
-        // Into the position bar's field, to type a position there.
-        {ID_POSITION_EINGEBEN, nullptr, "", "Ctrl+G", nullptr},
         // Pane switching: the view has no panes to switch.
         {ID_NEXT_PANE, nullptr, "", "F6", nullptr},
         {ID_PREV_PANE, nullptr, "", "Shift+F6", nullptr},
     };
     return commands;
+}
+
+QList<QKeySequence> CCommandTable::Keys(const SCommand& command) {
+    if (command.keys == nullptr)
+        return {};
+    return QKeySequence::listFromString(QString::fromLatin1(command.keys));
 }
 
 CCommandTable::CCommandTable(QMainWindow& window) : m_window(window) {
@@ -232,8 +239,7 @@ CCommandTable::CCommandTable(QMainWindow& window) : m_window(window) {
             action->setIcon(icon);
         }
         if (command.keys != nullptr) {
-            const QList<QKeySequence> keys =
-                QKeySequence::listFromString(QString::fromLatin1(command.keys));
+            const QList<QKeySequence> keys = Keys(command);
             action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             const bool editing = command.id == ID_EDIT_COPY || command.id == ID_EDIT_CUT ||
@@ -353,6 +359,10 @@ bool CCommandTable::RunCommand(int id) {
     }
     UpdateCommandUi();
     return true;
+}
+
+bool CCommandTable::IsAccelerator(QKeyCombination key) const {
+    return FindAccelerator(Normalized(key)) != nullptr;
 }
 
 const CCommandTable::SAccelerator* CCommandTable::FindAccelerator(QKeyCombination key) const {

@@ -216,7 +216,7 @@ QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
 bool CPyxwellView::event(QEvent* e) {
     // Plain typing belongs to the fields; the main window's keys go to its commands.
     if (e->type() == QEvent::ShortcutOverride &&
-        CViewKeys::IsFieldKey(ViewKeyPress(static_cast<QKeyEvent*>(e)))) {
+        CViewKeys::IsFieldKey(KeyPress(static_cast<QKeyEvent*>(e)))) {
         e->accept();
         return true;
     }
@@ -228,19 +228,19 @@ void CPyxwellView::keyPressEvent(QKeyEvent* e) {
     ShowCaretByte();
 }
 
+CViewKeys::SKeyPress CPyxwellView::KeyPress(const QKeyEvent* e) const {
+    CViewKeys::SKeyPress key = ViewKeyPress(e);
+    key.bFrameKey = m_pFrame != nullptr && m_pFrame->IsFrameKey(e->keyCombination());
+    return key;
+}
+
 void CPyxwellView::HandleKey(QKeyEvent* e) {
-    const CViewKeys::SKeyAction action = CViewKeys::Classify(ViewKeyPress(e));
+    const CViewKeys::SKeyAction action = CViewKeys::Classify(KeyPress(e));
     CEditField* field = m_panes.FocusedField();
     using A = CViewKeys::EAction;
     // Shift with a caret key chooses bytes; any other caret key ends the choice.
     if (action.bExtend) {
-        using EStep = CViewPanes::EStep;
-        const EStep step = action.action == A::MoveLine   ? EStep::Line
-                           : action.action == A::MovePage ? EStep::Page
-                           : action.action == A::MoveHome ? EStep::LineStart
-                           : action.action == A::MoveEnd  ? EStep::LineEnd
-                                                          : EStep::Byte;
-        ExtendSelection(step, action.nDelta);
+        ExtendSelection(action);
         return;
     }
     if (action.action >= A::MoveCaret && action.action <= A::MoveEnd)
@@ -314,6 +314,10 @@ void CPyxwellView::ApplyCaretMove(const CViewPanes::SCaretMove& move) {
     } else {
         UpdateField(before);
     }
+    PlaceCaret(move);
+}
+
+void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
     m_panes.SetFocus(move.focus);
     if (CEditField* field = m_panes.Field(move.focus))
         field->SetSel(move.nCaret, move.nCaret);
@@ -337,15 +341,10 @@ void CPyxwellView::SetSelection(const CSelection& selection) {
         m_pFrame->ShowSelection(selection);
 }
 
-void CPyxwellView::EndSelection() {
-    if (!m_panes.Selection().IsEmpty())
-        SetSelection({});
-}
-
-void CPyxwellView::ExtendSelection(CViewPanes::EStep step, int delta) {
+void CPyxwellView::ExtendSelection(const CViewKeys::SKeyAction& action) {
     CSelection selection;
     int64_t caret = 0;
-    if (!m_selector.Extend(step, delta, selection, caret))
+    if (!m_selector.Extend(action, selection, caret))
         return;
     ShowPlace(caret);
     SetSelection(selection);
@@ -386,8 +385,16 @@ void CPyxwellView::wheelEvent(QWheelEvent* e) {
     const int64_t start = m_panes.ScrolledPageStart(-lines);
     if (start == m_doc.m_nPageStart)
         return;
-    if (MovePage(start))
+    CViewPanes::SCaretMove keep;
+    const bool bKeep = m_panes.CaretOnPage(start, keep);
+    if (MovePage(start)) {
         m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+        // The caret stays on its byte while the byte is on the page.
+        if (bKeep && m_doc.m_nPageStart == start) {
+            PlaceCaret(keep);
+            ShowCaretByte();
+        }
+    }
     // The byte under the mouse is another one now.
     const QPoint pos = e->position().toPoint();
     const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());

@@ -2,6 +2,7 @@
 
 #include "doc/IDocView.h"
 #include "edit/CSelectionTracker.h"
+#include "view/CViewKeys.h"
 #include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
 
@@ -107,12 +108,19 @@ private:
     // following when the caret leaves it.
     void MoveCaretAcross(int dx, int dy);
     void ApplyCaretMove(const CViewPanes::SCaretMove& move);
+    // Gives the field the focus with the caret at its place.
+    void PlaceCaret(const CViewPanes::SCaretMove& move);
     void ShowAt(int64_t place, bool bByte);
-    // Shift with a caret key: the selection's moving end goes on by the step, the caret and
-    // the page with it.
-    void ExtendSelection(CViewPanes::EStep step, int delta);
-    void EndSelection();
+    // Shift with a caret key: the selection's moving end goes on by the key's step, the caret
+    // and the page with it.
+    void ExtendSelection(const CViewKeys::SKeyAction& action);
+    void EndSelection() {
+        if (!Selection().IsEmpty())
+            SetSelection({});
+    }
     void HandleKey(QKeyEvent* e);
+    // The key as the key rules see it, with the window's word on whether it is one of its own.
+    [[nodiscard]] CViewKeys::SKeyPress KeyPress(const QKeyEvent* e) const;
     // The caret's byte in the status bar and the value inspector, when it is another one
     // than the caret stood on before.
     void ShowCaretByte();

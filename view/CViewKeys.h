@@ -45,6 +45,9 @@ public:
         // The platform counts the key among its editing shortcuts (paste, cut, undo, redo,
         // delete a word or to the end of the line).
         bool bEditing = false;
+        // The key belongs to a command of the main window, as its command table says: it never
+        // reaches a field, whether the command is enabled or not.
+        bool bFrameKey = false;
     };
 
     // The caret moves, MoveCaret to MoveEnd, come one after the other.
@@ -85,8 +88,4 @@ public:
     // the caret keys, Backspace, Delete, Space and printable characters without Ctrl, Alt
     // or Meta, unless the key is one of the main window's.
     [[nodiscard]] static bool IsFieldKey(const SKeyPress& key);
-    // The keys of the main window's commands, the clipboard, undo and selection commands among
-    // them: they never reach a field, whether their command is enabled or not. Home, End,
-    // PageUp and PageDown only without modifiers; with them they are the field's.
-    [[nodiscard]] static bool IsFrameKey(const SKeyPress& key);
 };
