@@ -2,7 +2,7 @@
 # "Bereich speichern unter" of 1 GiB from the middle of a file of 1 GiB + 2 MiB, with 10,000
 # changes spread over the range, against dd copying the same range (bs=1M, skip and count).
 # The file is read in by cat first, so both sides copy from the page cache; the copies are
-# removed after each round, so no round waits for the disk. The sides take turns, three times,
+# removed after each round, so no round waits for the disk. The sides take turns, five times,
 # and each keeps its best time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
@@ -22,5 +22,5 @@ dd_range() {
     dd if="$dir/data" of="$dir/copy" bs=1M skip=1 count=1024 status=none
     rm -f "$dir/copy"
 }
-pyx_turns 3 ours dd_range
+pyx_turns 5 ours dd_range
 pyx_report save-range-1GiB "$best_ours" "dd bs=1M" "$best_dd_range"
