@@ -13,6 +13,7 @@
 #include "frame/CommandIds.h"
 #include "frame/IFrameUi.h"
 #include "frame/WindowRect.h"
+#include "overview/COverviewPane.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
@@ -82,6 +83,8 @@ void CMainFrame::BindCommands() {
          run(&F::OnViewStatusBar),
          {},
          [this] { return !m_pStatusBar->isHidden(); }},
+        {ID_UEBERSICHT, [this] { m_pOverview->ToggleStrip(); }, {},
+         [this] { return m_pOverview->IsStripShown(); }},
         {ID_ZEIGE_POSITION, run(&F::OnZeigePosition), open, {}},
         {ID_ALT_DARSTELLUNG,
          run(&F::OnAltDarstellung),
@@ -127,7 +130,11 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
     BindCommands();
 
     m_pView = new CPyxwellView(m_doc, m_profile, this, this);
-    setCentralWidget(m_pView);
+    m_pOverview = new COverviewPane(m_doc, m_profile, m_pView, this);
+    m_pOverview->SetGoToHandler([this](int64_t pos) { MovePageTo(pos, true); });
+    m_pOverview->SetPageHandler(
+        [this](bool bNext) { RunCommand(bNext ? ID_NAECHSTE_SEITE : ID_VORHERIGE_SEITE); });
+    setCentralWidget(m_pOverview);
 
     ShowPosition(0);
     ShowLength(0);

@@ -23,6 +23,7 @@ class CDlgFindInFile;
 class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
+class COverviewPane;
 class CPyxwellView;
 class CProfileStore;
 class CPyxwellDoc;
@@ -81,6 +82,8 @@ public:
     [[nodiscard]] CMyDlgBar1* PositionBar() const { return m_pDlgBar; }
     [[nodiscard]] CMyStatusBar* StatusBar() const { return m_pStatusBar; }
     [[nodiscard]] CPyxwellView* View() const { return m_pView; }
+    // The view with the overview strip beside it.
+    [[nodiscard]] COverviewPane* Overview() const { return m_pOverview; }
     [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_recentFiles; }
     // The recent-file entries of the "Datei" menu, in menu order.
     [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
@@ -164,6 +167,7 @@ private:
     // The second band of the top area, beside the toolbar: it carries the position bar.
     QToolBar* m_pPositionBand = nullptr;
     CPyxwellView* m_pView = nullptr;
+    COverviewPane* m_pOverview = nullptr;
     std::vector<QAction*> m_recentActions;
     CRecentFileList m_recentFiles{RECENT_FILES};
     // The widget of this window that had the focus last, the menu bar aside: while the menu
