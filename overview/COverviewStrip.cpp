@@ -16,9 +16,10 @@ namespace {
 
 // The angle of one notch of a mouse wheel, in eighths of a degree.
 constexpr int WHEEL_NOTCH = 120;
-// The widths of a highlight bar at the left edge and of a mark's tick at the right edge.
+// The widths of a highlight bar at the left edge and of the lane of the marks' ticks at the
+// right edge.
 constexpr int BAR_WIDTH = 3;
-constexpr int TICK_WIDTH = 8;
+constexpr int TICK_WIDTH = 7;
 // The frame of the page is never thinner than this, so that it shows on a huge file.
 constexpr int FRAME_MIN_HEIGHT = 4;
 
@@ -31,7 +32,7 @@ const char* const TEXT_RANGE = "Position %1 bis %2";
 const char* const TEXT_ENTROPY = "%1 Bit pro Byte";
 const char* const TEXT_ESTIMATED = "%1 Bit pro Byte, aus Stichproben geschätzt";
 const char* const TEXT_LEGEND =
-    "Farben: hellgrau Nullen und Lücken, blau Text, rot hohe Entropie, orange sonstige "
+    "Farben: weiß Nullen und Lücken, blau Text, rot hohe Entropie, orange sonstige "
     "Binärdaten, grau noch nicht untersucht.\nRahmen: die angezeigte Seite; grüne Striche: "
     "Markierungen; am linken Rand blau die Auswahl, violett die Unterschiede.";
 
@@ -86,7 +87,7 @@ QSize COverviewStrip::sizeHint() const {
 QColor COverviewStrip::ClassColor(EByteClass cls) {
     switch (cls) {
     case EByteClass::Zero:
-        return {236, 236, 236};
+        return {255, 255, 255};
     case EByteClass::Text:
         return {80, 130, 230};
     case EByteClass::HighEntropy:
@@ -202,38 +203,43 @@ void COverviewStrip::RepaintRows() {
 
 void COverviewStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int w = width();
-    if (m_image.isNull()) {
-        painter.fillRect(rect(), palette().window());
+    painter.fillRect(rect(), palette().window());
+    if (m_image.isNull())
         return;
-    }
-    painter.drawImage(QRect(0, 0, w, m_rows.Rows()), m_image);
-    if (m_rows.Rows() < height())
-        painter.fillRect(0, m_rows.Rows(), w, height() - m_rows.Rows(), palette().window());
+    // Three lanes: the highlight bars, the classes, the ticks of the marks.
+    const int w = width();
+    const int classLeft = HIGHLIGHT_KINDS * BAR_WIDTH;
+    const int classRight = w - TICK_WIDTH;
+    const int rows = m_rows.Rows();
+    painter.drawImage(QRect(classLeft, 0, classRight - classLeft, rows), m_image);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(classLeft - 1, 0, classLeft - 1, rows - 1);
+    painter.drawLine(classRight, 0, classRight, rows - 1);
     for (int kind = 0; kind < HIGHLIGHT_KINDS; ++kind)
         ForEachRun(m_highlights[static_cast<size_t>(kind)].arRows, [&](int first, int last) {
             painter.fillRect(kind * BAR_WIDTH, first, BAR_WIDTH, last - first + 1,
                              HIGHLIGHT_COLORS[kind]);
         });
     ForEachRun(m_arMarkRows, [&](int first, int last) {
-        painter.fillRect(w - TICK_WIDTH, first, TICK_WIDTH, last - first + 1, TICK_COLOR);
+        painter.fillRect(classRight + 1, first, TICK_WIDTH - 1, last - first + 1, TICK_COLOR);
     });
     const auto [first, last] = PageRows();
-    if (first >= 0) {
-        // Centred on the page's rows where it must be taller than they are.
-        int top = first;
-        int bottom = last;
-        const int grow = FRAME_MIN_HEIGHT - (bottom - top + 1);
-        if (grow > 0) {
-            top = std::max(0, top - grow / 2);
-            bottom = std::min(m_rows.Rows() - 1, top + FRAME_MIN_HEIGHT - 1);
-            top = std::max(0, bottom - FRAME_MIN_HEIGHT + 1);
-        }
-        painter.setPen(FRAME_COLOR);
-        painter.drawRect(0, top, w - 1, bottom - top);
+    if (first < 0)
+        return;
+    // Centred on the page's rows where it must be taller than they are.
+    int top = first;
+    int bottom = last;
+    const int grow = FRAME_MIN_HEIGHT - (bottom - top + 1);
+    if (grow > 0) {
+        top = std::max(0, top - grow / 2);
+        bottom = std::min(rows - 1, top + FRAME_MIN_HEIGHT - 1);
+        top = std::max(0, bottom - FRAME_MIN_HEIGHT + 1);
+    }
+    painter.setPen(FRAME_COLOR);
+    painter.drawRect(0, top, w - 1, bottom - top);
+    if (bottom - top > 2) {
         painter.setPen(Qt::white);
-        if (bottom - top > 2)
-            painter.drawRect(1, top + 1, w - 3, bottom - top - 2);
+        painter.drawRect(1, top + 1, w - 3, bottom - top - 2);
     }
 }
 

@@ -26,7 +26,7 @@
 class COverviewStrip : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int STRIP_WIDTH = 24;
+    static constexpr int STRIP_WIDTH = 28;
     // How often the rows found are fetched while the scan runs, and how often the file is
     // looked at for changes.
     static constexpr int COLLECT_MS = 50;

@@ -6,6 +6,7 @@
 #include "overview/COverviewPane.h"
 #include "overview/COverviewStrip.h"
 #include "platform/CProfileStore.h"
+#include "view/CPyxwellView.h"
 #include "tests/support/CFakeUi.h"
 #include "tests/support/TempDir.h"
 
@@ -82,6 +83,10 @@ TEST_F(OverviewPaneTest, StripFollowsThePageAndTheMarks) {
     EXPECT_EQ(Flagged(Strip().MarkRows()), (std::vector<int>{0, rows.LastRowOf(500000)}));
     m_doc.RemoveAllMarks();
     EXPECT_EQ(Flagged(Strip().MarkRows()), std::vector<int>{});
+    // Space marks the first byte of the page, where the focus is after a page load.
+    QTest::keyClick(m_pFrame->View(), Qt::Key_Space);
+    ASSERT_EQ(m_doc.GetMarks(), std::vector<int64_t>{m_doc.m_nPageStart});
+    EXPECT_EQ(Flagged(Strip().MarkRows()), std::vector<int>{rows.LastRowOf(m_doc.m_nPageStart)});
     // Highlights handed to the pane reach the strip.
     m_pFrame->Overview()->SetHighlights(COverviewStrip::EHighlight::Difference, {{999999, 1}});
     EXPECT_EQ(Flagged(Strip().HighlightRows(COverviewStrip::EHighlight::Difference)),
