@@ -69,6 +69,10 @@ bool ReadFully(int fd, unsigned char* buffer, size_t n, int64_t pos) {
 
 } // namespace
 
+COverviewScan::COverviewScan()
+    : m_nThreads(
+          std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)) {}
+
 COverviewScan::~COverviewScan() {
     Stop();
 }
@@ -89,8 +93,11 @@ bool COverviewScan::Start(const std::string& path, const COverviewRows& rows) {
     }
     m_nSize = st.st_size;
     m_mtime = st.st_mtim;
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode)) {
         ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        // Pages read through this descriptor only are the first to go when memory is short.
+        ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_NOREUSE);
+    }
     m_bStop.store(false);
     m_nNextSample.store(0);
     m_nNextRefine.store(0);

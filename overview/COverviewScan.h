@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
-// Finds out what every row of the overview holds, on worker threads of its own. First each row
-// is sampled: its holes are found with SEEK_DATA and SEEK_HOLE without reading them, and a few
-// KiB spread over its data are read (all of it when that is little). Then the rows are refined
-// in order: every byte of their data is read and counted. Refining runs at idle priority for
-// the processor and the disk, so that it takes only time that nothing else wants. The window
-// collects the rows found so far whenever it likes. The workers are always joined: by Stop, by
-// the next Start and by the destructor.
+// Finds out what every row of the overview holds, on worker threads of its own that share the
+// rows out. First each row is sampled: its holes are found with SEEK_DATA and SEEK_HOLE without
+// reading them, and a few KiB spread over its data are read (all of it when that is little).
+// Then the rows are refined in order: every byte of their data is read and counted. Refining
+// runs at idle priority for the processor and the disk, so that it takes only time that nothing
+// else wants, and its reads are marked as read once, so that the page cache lets them go before
+// other files. The window collects the rows found so far whenever it likes. The workers are
+// always joined: by Stop, by the next Start and by the destructor.
 class COverviewScan {
 public:
     // Pieces read from a row's data when it is sampled, and their length.
@@ -34,7 +35,11 @@ public:
     // while they are counted.
     static constexpr size_t READ_SIZE = size_t{128} << 10;
 
-    COverviewScan() = default;
+    // Workers by default: one per processor, at most this many. At idle priority they take only
+    // time nothing else wants; more would keep more processors busy for a picture.
+    static constexpr int MAX_THREADS = 2;
+
+    COverviewScan();
     ~COverviewScan();
     COverviewScan(const COverviewScan&) = delete;
     COverviewScan& operator=(const COverviewScan&) = delete;
@@ -77,7 +82,7 @@ private:
     COwnedFd m_fd;
     int64_t m_nSize = 0;
     timespec m_mtime{};
-    int m_nThreads = 1;
+    int m_nThreads;
     bool m_bBackground = true;
     bool m_bRefine = true;
     std::vector<std::thread> m_workers;
