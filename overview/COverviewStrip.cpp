@@ -75,7 +75,6 @@ COverviewStrip::COverviewStrip(QWidget* parent) : QWidget(parent) {
     // The keyboard stays with the view.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QString::fromUtf8(TEXT_LEGEND));
 }
 
 COverviewStrip::~COverviewStrip() = default;

@@ -64,8 +64,6 @@ public:
     // What the strip shows, for the window and its tests.
     [[nodiscard]] const COverviewRows& Rows() const { return m_rows; }
     [[nodiscard]] const std::vector<CByteSummary>& RowSummaries() const { return m_arRows; }
-    [[nodiscard]] bool IsSampled() const { return m_scan.IsSampled(); }
-    [[nodiscard]] bool IsRefined() const { return m_scan.IsDone() && !m_rows.IsEmpty(); }
     // The rows of the page's frame, first and last; {-1, -1} without one.
     [[nodiscard]] std::pair<int, int> PageRows() const;
     [[nodiscard]] const std::vector<unsigned char>& MarkRows() const { return m_arMarkRows; }
@@ -76,8 +74,8 @@ public:
     [[nodiscard]] QString RowToolTip(int y) const;
     // Fetches the rows found since the last time; the timer does it while the scan runs.
     void CollectRows();
-    // The scan of the rows, for the benchmarks to wait on.
-    [[nodiscard]] COverviewScan& Scan() { return m_scan; }
+    // The scan of the rows: whether it has sampled or refined them all.
+    [[nodiscard]] const COverviewScan& Scan() const { return m_scan; }
 
     [[nodiscard]] static QColor ClassColor(EByteClass cls);
 

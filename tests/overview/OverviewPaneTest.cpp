@@ -71,7 +71,7 @@ TEST_F(OverviewPaneTest, StripFollowsThePageAndTheMarks) {
     Open(1000000);
     const COverviewRows& rows = Strip().Rows();
     ASSERT_GT(rows.Rows(), 100);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Strip().IsSampled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Strip().Scan().IsSampled(); }, 10000));
     Strip().CollectRows();
     EXPECT_EQ(Strip().RowSummaries().front().Class(), EByteClass::Text);
     const int64_t page = m_doc.m_nPageBytes;

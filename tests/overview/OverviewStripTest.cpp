@@ -44,7 +44,7 @@ public:
         m_strip.SetFile(path, length);
     }
     bool WaitRefined() {
-        return QTest::qWaitFor([this] { return m_strip.IsRefined(); }, 10000) &&
+        return QTest::qWaitFor([this] { return m_strip.Scan().IsDone(); }, 10000) &&
                QTest::qWaitFor(
                    [this] {
                        m_strip.CollectRows();
