@@ -2,9 +2,9 @@
 # The overview strip:
 # - its first picture of a 100 GiB sparse file with 1 GiB of random data 40 % into it: the
 #   document opened and every row sampled, against the document opened alone;
-# - refining 1 GiB of random data (every byte counted) against cat reading it, once with the
-#   file just written (small pages in the page cache) and once evicted and read in again by cat
-#   (large pages);
+# - refining 1 GiB of random data (every byte counted, at normal priority) against cat reading
+#   it, once with the file just written (small pages in the page cache: cat-small-pages) and
+#   once evicted and read in again by cat (large pages: cat-large-pages);
 # - a page flip of the view at 1920 x 1080 with the strip beside it, refining that 1 GiB in the
 #   background at idle priority as the program does, against the view with the strip hidden.
 # Our times are measured inside the program (from before the open to the end), the references'
@@ -41,15 +41,15 @@ refine_turns() {
     echo "$ours $ref"
 }
 read -r ours ref < <(refine_turns)
-pyx_report "overview-refine-1GiB (just written)" "$ours" "cat" "$ref"
+pyx_report "overview-refine-1GiB" "$ours" "cat-small-pages" "$ref"
 "$prog" evict "$random"
 cat "$random" >/dev/null
 read -r ours ref < <(refine_turns)
-pyx_report "overview-refine-1GiB (read in by cat)" "$ours" "cat" "$ref"
+pyx_report "overview-refine-1GiB" "$ours" "cat-large-pages" "$ref"
 
 on= off=
 for round in 1 2 3; do
     on=$(keep "$("$prog" flip "$random" on)" "$on")
     off=$(keep "$("$prog" flip "$random" off)" "$off")
 done
-pyx_report "view-page-flip-1920x1080 (strip on, refining)" "$on" "strip-off" "$off"
+pyx_report "view-page-flip-1920x1080-overview-refining" "$on" "overview-off" "$off"

@@ -181,6 +181,9 @@ void COverviewStrip::UpdateOverlayRows() {
 }
 
 void COverviewStrip::CollectRows() {
+    // Only a scan of the present rows has rows to give; it stops the timer once it is done.
+    if (!m_collectTimer.isActive())
+        return;
     const bool bDone = m_scan.IsDone();
     const bool bSampled = m_scan.IsSampled();
     if (m_scan.Collect(m_arRows) || (m_bPlaceholder && bSampled)) {

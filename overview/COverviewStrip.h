@@ -72,7 +72,7 @@ public:
     }
     // The tooltip of row y: its positions, its class and its entropy, and what the colours mean.
     [[nodiscard]] QString RowToolTip(int y) const;
-    // Fetches the rows found since the last time; the timer does it while the scan runs.
+    // Fetches the rows the scan found since the last time; a timer does it while it runs.
     void CollectRows();
     // The scan of the rows: whether it has sampled or refined them all.
     [[nodiscard]] const COverviewScan& Scan() const { return m_scan; }
