@@ -3,6 +3,7 @@
 #include "app/AppTitle.h"
 #include "app/ProfileKeys.h"
 #include "app/CVersionInfo.h"
+#include "compare/CCompareCommand.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgFindInFile.h"
 #include "dialogs/CSheetParam.h"
@@ -102,6 +103,11 @@ void CMainFrame::BindCommands() {
         {ID_APP_ABOUT, run(&F::OnAppAbout), {}, {}},
         {ID_POSITION_EINGEBEN, run(&F::OnPositionEingeben), {}, {}},
         {ID_IN_DATEI_SUCHEN, run(&F::OnInDateiSuchen), open, {}},
+        {ID_VERGLEICHEN, [this] { m_pCompare->OnVergleichen(); }, open, {}},
+        {ID_VERGLEICH_BEENDEN,
+         [this] { m_pCompare->OnVergleichBeenden(); },
+         [this] { return m_pCompare->IsActive(); },
+         {}},
     };
     for (const SBinding& b : bindings)
         m_commands.Bind(b.id, b.handler, b.enabled, b.checked);
@@ -128,6 +134,7 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
 
     m_pView = new CPyxwellView(m_doc, m_profile, this, this);
     setCentralWidget(m_pView);
+    m_pCompare = new CCompareCommand(m_doc, m_ui, *this, *m_pStatusBar, *m_pView);
 
     ShowPosition(0);
     ShowLength(0);
