@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +59,12 @@ size_t FirstEqual(const unsigned char* a, const unsigned char* b, size_t i, size
     while (i < n && a[i] != b[i])
         ++i;
     return i;
+}
+
+// Whether a regular file is shorter now than `length`; a device keeps its length.
+bool ShorterThan(const CPosixFile& file, int64_t length) {
+    struct stat st {};
+    return ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < length;
 }
 
 } // namespace
@@ -196,5 +203,9 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
         pos = end;
         progress.SetDone(pos);
     }
-    return progress.IsCancelled() ? EResult::Stopped : EResult::Done;
+    if (progress.IsCancelled())
+        return EResult::Stopped;
+    // A file that shrank has its lost end taken for a hole above: only its length tells.
+    return ShorterThan(a, m_nCommon) || ShorterThan(b, m_nCommon) ? EResult::FileChanged
+                                                                   : EResult::Done;
 }

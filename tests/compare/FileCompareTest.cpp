@@ -62,7 +62,7 @@ struct SResult {
     int64_t bytes;
 };
 
-SResult Run(CFileCompare& compare, const std::string& pathA, int64_t lengthA,
+SResult RunCompare(CFileCompare& compare, const std::string& pathA, int64_t lengthA,
             const std::string& pathB, int64_t lengthB,
             const std::vector<CFileCompare::SChange>& changes = {}) {
     CPosixFile a;
@@ -163,7 +163,7 @@ TEST(FileCompare, FindsEveryRunOfDifferingBytes) {
         const std::string a = MakeFile(dir, "a", c.lengthA, c.sparse, c.writesA);
         const std::string b = MakeFile(dir, "b", c.lengthB, c.sparse, c.writesB);
         CFileCompare compare(1000);
-        const SResult r = Run(compare, a, c.lengthA, b, c.lengthB);
+        const SResult r = RunCompare(compare, a, c.lengthA, b, c.lengthB);
         EXPECT_EQ(r.result, CFileCompare::EResult::Done);
         EXPECT_EQ(r.runs, c.runs);
         EXPECT_EQ(r.bytes, c.bytes);
@@ -189,7 +189,7 @@ TEST(FileCompare, ComparesTheFirstFileWithItsChanges) {
         {length - 1, 3},                                  // the last byte
     };
     CFileCompare compare(1000);
-    const SResult r = Run(compare, a, length, b, length, changes);
+    const SResult r = RunCompare(compare, a, length, b, length, changes);
     EXPECT_EQ(r.result, CFileCompare::EResult::Done);
     EXPECT_EQ(r.runs, (std::vector<int64_t>{MIB + 40, 6 * MIB, length - 1}));
     EXPECT_EQ(r.bytes, 4);
@@ -210,7 +210,7 @@ TEST(FileCompare, PassesOverHolesOfBothWithoutReadingThem) {
     const std::string b = MakeFile(dir, "b", length, true, writesB);
     CFileCompare compare(1000);
     compare.SetMapBuckets(20);
-    const SResult r = Run(compare, a, length, b, length);
+    const SResult r = RunCompare(compare, a, length, b, length);
     EXPECT_EQ(r.result, CFileCompare::EResult::Done);
     // A byte of data in one file and a zero in the other, then the reverse: a run of two
     // bytes each but at the end, where both files hold the same byte.
@@ -248,13 +248,13 @@ TEST(FileCompare, StopsShrinkingFilesAndTooManyRuns) {
     // A file shorter than the length it was taken to have.
     {
         CFileCompare compare(1000);
-        EXPECT_EQ(Run(compare, a, length + 10, b, length + 10).result,
+        EXPECT_EQ(RunCompare(compare, a, length + 10, b, length + 10).result,
                   CFileCompare::EResult::FileChanged);
     }
     // More runs than the limit: all are counted, none kept.
     {
         CFileCompare compare(3);
-        const SResult r = Run(compare, a, length, b, length);
+        const SResult r = RunCompare(compare, a, length, b, length);
         EXPECT_EQ(r.result, CFileCompare::EResult::Done);
         EXPECT_TRUE(compare.Overflowed());
         EXPECT_TRUE(r.runs.empty());
@@ -264,7 +264,7 @@ TEST(FileCompare, StopsShrinkingFilesAndTooManyRuns) {
     // As many as the limit: kept.
     {
         CFileCompare compare(4);
-        EXPECT_EQ(Run(compare, a, length, b, length).runs, (std::vector<int64_t>{1, 3, 5, BLOCK}));
+        EXPECT_EQ(RunCompare(compare, a, length, b, length).runs, (std::vector<int64_t>{1, 3, 5, BLOCK}));
         EXPECT_FALSE(compare.Overflowed());
     }
 }
