@@ -30,8 +30,8 @@ CCompareCommand::CCompareCommand(CPyxwellDoc& doc, IFrameUi& ui, QMainWindow& wi
     m_pStatus->setObjectName(QStringLiteral("Vergleichsdatei"));
     m_pStatus->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_pStatus->setContentsMargins(2, 0, 2, 0);
-    // Before the number panes, which stay at the right edge.
-    statusBar.insertPermanentWidget(0, m_pStatus);
+    // At the right edge, after the number panes.
+    statusBar.addPermanentWidget(m_pStatus);
     m_pStatus->hide();
     m_comparison.SetChangedHandler([this] { UpdateStatus(); });
     m_view.installEventFilter(this);

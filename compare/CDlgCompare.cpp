@@ -1,8 +1,9 @@
 #include "compare/CDlgCompare.h"
 
+#include "dialogs/CMarksModeBox.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,13 +32,9 @@ CDlgCompare::CDlgCompare(QWidget* parent) : QDialog(parent) {
     file->addWidget(m_pPath, 1);
     file->addWidget(m_pBrowse);
 
-    auto* marks = new QGroupBox(QStringLiteral("Unterschiede"), this);
-    m_pReplace = new QRadioButton(QStringLiteral("ersetzen die Markierungen"), marks);
-    m_pAdd = new QRadioButton(QStringLiteral("kommen zu den Markierungen hinzu"), marks);
-    m_pReplace->setChecked(true);
-    auto* marksLayout = new QVBoxLayout(marks);
-    marksLayout->addWidget(m_pReplace);
-    marksLayout->addWidget(m_pAdd);
+    auto* marks = new CMarksModeBox(QStringLiteral("Unterschiede"), this);
+    m_pReplace = marks->ReplaceMode();
+    m_pAdd = marks->AddMode();
 
     m_pChanged = new QLabel(QString::fromUtf8(TEXT_CHANGED), this);
     m_pChanged->setWordWrap(true);

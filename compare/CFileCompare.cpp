@@ -207,5 +207,5 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
         return EResult::Stopped;
     // A file that shrank has its lost end taken for a hole above: only its length tells.
     return ShorterThan(a, m_nCommon) || ShorterThan(b, m_nCommon) ? EResult::FileChanged
-                                                                   : EResult::Done;
+                                                                  : EResult::Done;
 }
