@@ -112,7 +112,9 @@ TEST_F(CompareCommandTest, ComparesThroughTheDialogAndShowsTheDifferences) {
     // Typing the other file's byte into the focused first cell takes the difference away.
     QTest::keyClicks(&View(), QStringLiteral("EE"));
     EXPECT_EQ(View().FieldBackground({K::Hex, 0}), CHANGED);
-    EXPECT_FALSE(m_doc.IsByteDifferent(0));
+    // The character pane colours it by the cell's flag, changed or not.
+    EXPECT_FALSE(View().Panes().Hex()[0].IsDifferent());
+    EXPECT_TRUE(View().Panes().Hex()[1].IsDifferent());
 
     ASSERT_TRUE(m_pFrame->RunCommand(ID_VERGLEICH_BEENDEN));
     EXPECT_FALSE(Command().IsActive());
