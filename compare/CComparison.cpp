@@ -85,12 +85,16 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
     // The open file through a description of its own, so that reading ahead for the
     // comparison leaves the view's reading of it alone.
     const std::string dataPath = "/proc/self/fd/" + std::to_string(m_doc.m_file.Fd());
+    // An error of the open file is told by its own name.
+    const auto report = [&](const CFileError& error) {
+        m_ui.ReportFileError(
+            error.Path() == dataPath ? CFileError(error.Cause(), m_doc.GetPathName()) : error);
+    };
     try {
         other->OpenData(path, false);
         data.OpenData(dataPath, false);
     } catch (const CFileError& error) {
-        m_ui.ReportFileError(
-            error.Path() == dataPath ? CFileError(error.Cause(), m_doc.GetPathName()) : error);
+        report(error);
         return IsActive();
     }
     const int64_t lengthA = m_doc.m_nFileLength;
@@ -121,8 +125,7 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
     if (failure)
         std::rethrow_exception(failure);
     if (error) {
-        m_ui.ReportFileError(
-            error->Path() == dataPath ? CFileError(error->Cause(), m_doc.GetPathName()) : *error);
+        report(*error);
         return IsActive();
     }
     if (result == CFileCompare::EResult::Stopped)
@@ -141,9 +144,16 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
         return IsActive();
     }
 
+    Hold(std::move(other), path, compare, bReplace);
+    Tell(ResultText(compare.DifferentBytes(), compare.Runs(), lengthA, lengthB, !changes.empty()));
+    return true;
+}
+
+void CComparison::Hold(std::unique_ptr<CPosixFile> other, const std::string& path,
+                       CFileCompare& compare, bool bReplace) {
     m_pOther = std::move(other);
     m_strOtherPath = path;
-    m_nOtherLength = lengthB;
+    m_nOtherLength = m_pOther->Length();
     m_modified = Modified(*m_pOther);
     m_bReplacedNoticed = false;
     m_arMap = compare.Map();
@@ -168,8 +178,6 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
         m_fnChanged();
     if (moveError)
         m_ui.ReportFileError(*moveError);
-    Tell(ResultText(compare.DifferentBytes(), compare.Runs(), lengthA, lengthB, !changes.empty()));
-    return true;
 }
 
 void CComparison::Drop() {

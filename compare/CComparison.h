@@ -14,6 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
+class CFileCompare;
 class IDocUi;
 
 // The open file compared with another one. A comparison reads both files to their ends on a
@@ -58,6 +59,10 @@ public:
     void DocumentClosed() override;
 
 private:
+    // Holds the comparison that came through: the other file, its run starts as marks, the
+    // page at the first run.
+    void Hold(std::unique_ptr<CPosixFile> other, const std::string& path, CFileCompare& compare,
+              bool bReplace);
     // Drops the held comparison without touching the page; the handler is told.
     void Drop();
     // Reads the other file's bytes for the document's page, after telling of a change of it.
