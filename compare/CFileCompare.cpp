@@ -16,6 +16,10 @@ namespace {
 
 // Equal stretches inside a block that differs somewhere go by in steps of this size.
 constexpr size_t EQUAL_STEP = 4096;
+// Blocks are read to the start of a cache line: the allocator's large blocks begin 16 bytes past
+// one, and the kernel took three to four times as long to copy the page cache there.
+constexpr size_t CACHE_LINE = 64;
+constexpr size_t BUFFER_SIZE = CFileCompare::BLOCK_SIZE + CACHE_LINE;
 constexpr uint64_t ONES = 0x0101010101010101ULL;
 constexpr uint64_t HIGHS = 0x8080808080808080ULL;
 
@@ -59,6 +63,12 @@ size_t FirstEqual(const unsigned char* a, const unsigned char* b, size_t i, size
     while (i < n && a[i] != b[i])
         ++i;
     return i;
+}
+
+// Where a block goes in a buffer of BUFFER_SIZE bytes.
+unsigned char* BlockPlace(unsigned char* buffer) {
+    const auto address = reinterpret_cast<uintptr_t>(buffer);
+    return buffer + (CACHE_LINE - address % CACHE_LINE) % CACHE_LINE;
 }
 
 // Whether a regular file is shorter now than `length`; a device keeps its length.
@@ -161,8 +171,10 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
     // Both are read once from start to end: the kernel may read ahead as far as it likes.
     ::posix_fadvise(a.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(b.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<unsigned char> bufA(BLOCK_SIZE);
-    std::vector<unsigned char> bufB(BLOCK_SIZE);
+    std::vector<unsigned char> storeA(BUFFER_SIZE);
+    std::vector<unsigned char> storeB(BUFFER_SIZE);
+    unsigned char* bufA = BlockPlace(storeA.data());
+    unsigned char* bufB = BlockPlace(storeB.data());
     SExtent extentA;
     SExtent extentB;
     auto change = changes.begin();
@@ -194,12 +206,12 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
                            std::max(dataA ? extentA.dataEnd : pos, dataB ? extentB.dataEnd : pos));
         }
         const auto n = static_cast<size_t>(end - pos);
-        if (a.ReadAt(bufA.data(), n, pos) != n || b.ReadAt(bufB.data(), n, pos) != n)
+        if (a.ReadAt(bufA, n, pos) != n || b.ReadAt(bufB, n, pos) != n)
             return EResult::FileChanged;
         m_nBytesRead += 2 * static_cast<int64_t>(n);
         for (; change != changes.end() && change->pos < end; ++change)
             bufA[static_cast<size_t>(change->pos - pos)] = change->value;
-        CompareBlock(bufA.data(), bufB.data(), n, pos);
+        CompareBlock(bufA, bufB, n, pos);
         pos = end;
         progress.SetDone(pos);
     }
