@@ -4,8 +4,8 @@
 # cache as they were written (small pages); compare-equal-1GiB-cat-read: the same after they were
 # dropped from the cache and read in afresh by cat (large pages). compare-sparse-20GiB: two sparse
 # files of 20 GiB with five planted differences, against cmp -l writing every differing byte to
-# a file; then the peak memory of both. The sides take turns, five times (three for the sparse
-# files), and each keeps its best time.
+# a file; then the peak memory of the program comparing them, and of cmp. The sides take turns,
+# five times (three for the sparse files), and each keeps its best time.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 prog="$PYX_BUILD/benchmarks/compare_bench"
@@ -43,7 +43,16 @@ cmp_sparse() { cmp -l "$dir/sa" "$dir/sb" >"$dir/cmp.out" || true; }
 pyx_turns 3 ours_sparse cmp_sparse
 pyx_report "compare-sparse-20GiB" "$best_ours_sparse" "cmp -l" "$best_cmp_sparse"
 [ "$(wc -l <"$dir/cmp.out")" = 5 ] || { echo "compare: cmp found other differences" >&2; exit 1; }
-ours_kib=$(ours_sparse | cut -d' ' -f3)
-cmp_kib=$( { /usr/bin/time -f %M cmp -l "$dir/sa" "$dir/sb" >/dev/null || true; } 2>&1 | tail -n 1)
-awk -v o="$ours_kib" -v c="$cmp_kib" \
-    'BEGIN { printf "compare-sparse-20GiB peak memory: ours %.1f MiB, cmp -l %.1f MiB\n", o / 1024, c / 1024 }'
+# The program itself, on the offscreen platform, with and without comparing; it waits with the
+# end message until the timeout ends it.
+peak() {
+    /usr/bin/time -o "$dir/time.out" -f %M timeout 10 "$@" >/dev/null 2>&1 || true
+    tail -n 1 "$dir/time.out"
+}
+export U3_APP_DATA_PATH=$dir
+with_kib=$(peak "$PYX_BUILD/pyxwell" "$dir/sa" --vergleich "$dir/sb")
+without_kib=$(peak "$PYX_BUILD/pyxwell" "$dir/sa")
+engine_kib=$(ours_sparse | cut -d' ' -f3)
+cmp_kib=$(peak cmp -l "$dir/sa" "$dir/sb")
+awk -v w="$with_kib" -v n="$without_kib" -v e="$engine_kib" -v c="$cmp_kib" 'BEGIN {
+    printf "compare-sparse-20GiB peak memory: ours %.1f MiB (the program; %.1f MiB without comparing; the comparison alone %.1f MiB), cmp -l %.1f MiB\n", w / 1024, n / 1024, e / 1024, c / 1024 }'
