@@ -16,6 +16,7 @@
 #include "frame/WindowRect.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
+#include "search/FindText.h"
 #include "view/CPyxwellView.h"
 
 #include <QApplication>
@@ -41,8 +42,6 @@
 namespace {
 
 const QString UNTITLED = QStringLiteral("Unbenannt");
-const char* const TEXT_NOT_FOUND = "nicht gefunden";
-const char* const TEXT_FOUND = "%1 Fundstellen";
 constexpr int MIN_WIDTH = 474;
 constexpr int MIN_HEIGHT = 300;
 
@@ -365,6 +364,10 @@ void CMainFrame::ReportFileError(const CFileError& error) {
     m_ui.ReportFileError(error);
 }
 
+bool CMainFrame::IsFrameKey(QKeyCombination key) const {
+    return m_commands.IsAccelerator(key);
+}
+
 // --- Commands -------------------------------------------------------------------------
 
 QAction* CMainFrame::Action(int id) const {
@@ -517,16 +520,14 @@ void CMainFrame::OnInDateiSuchen() {
 void CMainFrame::ShowFound(std::vector<int64_t> positions, bool bReplace) {
     if (!m_doc.IsOpen())
         return;
-    const auto first = std::lower_bound(positions.begin(), positions.end(), m_doc.m_nPageStart);
-    const int64_t target = first == positions.end() ? -1 : *first;
-    const auto count = static_cast<qlonglong>(positions.size());
-    m_doc.SetFoundMarks(std::move(positions), bReplace);
-    if (target < 0) {
-        m_pStatusBar->showMessage(QString::fromUtf8(TEXT_NOT_FOUND));
-        return;
+    const SFoundPlace place = FindFoundPlace(positions, m_doc.m_nPageStart);
+    const std::string text = FoundText(positions.size(), place.bWrapped);
+    // Without a hit the marks stay as they were, also when hits were to replace them.
+    if (!positions.empty()) {
+        m_doc.SetFoundMarks(std::move(positions), bReplace);
+        MovePageTo(place.nPos, true);
     }
-    MovePageTo(target, true);
-    m_pStatusBar->showMessage(QString::fromUtf8(TEXT_FOUND).arg(count));
+    m_pStatusBar->ShowNote(QString::fromStdString(text));
 }
 
 void CMainFrame::OnMarkErste() {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/CRecentFileList.h"
-#include "app/IDocOpener.h"
 #include "dialogs/CDlgAltDar.h"
 #include "doc/IDocFrame.h"
 #include "frame/CCommandTable.h"
 #include "search/CDlgSearch.h"
+#include "search/ISearchFrame.h"
 #include "view/IViewFrame.h"
 
 #include <QAction>
@@ -33,7 +33,7 @@ class IFrameUi;
 // handlers and enabling rules of the command table's commands. Page and mark commands move
 // the document and then tell the view with an update hint; the position bar and the status
 // bar show what the document reports.
-class CMainFrame : public QMainWindow, public IDocFrame, public IViewFrame, public IDocOpener {
+class CMainFrame : public QMainWindow, public IDocFrame, public IViewFrame, public ISearchFrame {
     Q_OBJECT
 public:
     // Entries of the recent-file list in the "Datei" menu, and the characters their names
@@ -61,6 +61,7 @@ public:
     // not be read again after a resize.
     void ShowPosition(int64_t pos) override;
     void ReportFileError(const CFileError& error) override;
+    [[nodiscard]] bool IsFrameKey(QKeyCombination key) const override;
 
     // The one way files are opened: the unsaved-changes question, the open, the title and
     // the recent-file list.
@@ -147,7 +148,8 @@ private:
     void OnPositionEingeben();
     void OnInDateiSuchen();
     // The positions found in the open file become its marks (or join them); the view goes to
-    // the first at or after the page start, or the status bar says there is none.
+    // the first at or after the page start, or round to the file's first. The status bar says
+    // how many there are, until the next key or click.
     void ShowFound(std::vector<int64_t> positions, bool bReplace);
     void OnMarkErste();
     void OnMarkVorherige();
