@@ -2,13 +2,13 @@
 
 #include "doc/CCopyProgress.h"
 #include "platform/CPosixFile.h"
+#include "search/CMarkCollector.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +81,8 @@ bool ShorterThan(const CPosixFile& file, int64_t length) {
 
 CFileCompare::CFileCompare(size_t nRunLimit) : m_nRunLimit(nRunLimit) {}
 
+CFileCompare::~CFileCompare() = default;
+
 void CFileCompare::Locate(const CPosixFile& file, int64_t length, int64_t pos, SExtent& extent) {
     if (pos < extent.dataEnd)
         return;
@@ -103,19 +105,8 @@ void CFileCompare::Locate(const CPosixFile& file, int64_t length, int64_t pos, S
 
 void CFileCompare::AddRunStart(int64_t pos) {
     ++m_nRuns;
-    if (m_bOverflow)
-        return;
-    if (m_arRunStarts.size() >= m_nRunLimit) {
-        m_bOverflow = true;
-        std::vector<int64_t>().swap(m_arRunStarts);
-        return;
-    }
-    try {
-        m_arRunStarts.push_back(pos);
-    } catch (const std::bad_alloc&) {
-        m_bOverflow = true;
-        std::vector<int64_t>().swap(m_arRunStarts);
-    }
+    // After an overflow the collector ignores them: they are only counted.
+    m_pStarts->Append(&pos, 1);
 }
 
 void CFileCompare::AddToMap(int64_t start, int64_t end) {
@@ -164,6 +155,7 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
     m_nRuns = 0;
     m_arRunStarts.clear();
     m_bOverflow = false;
+    m_pStarts = std::make_unique<CMarkCollector>(m_nRunLimit);
     m_nBytesRead = 0;
     m_arMap.assign(m_nCommon > 0 ? m_nBuckets : 0, 0);
     progress.SetTotal(m_nCommon);
@@ -217,6 +209,9 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
     }
     if (progress.IsCancelled())
         return EResult::Stopped;
+    m_arRunStarts = m_pStarts->TakePositions();
+    m_bOverflow = m_pStarts->Overflowed();
+    m_pStarts.reset();
     // A file that shrank has its lost end taken for a hole above: only its length tells.
     return ShorterThan(a, m_nCommon) || ShorterThan(b, m_nCommon) ? EResult::FileChanged
                                                                   : EResult::Done;

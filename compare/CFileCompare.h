@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CCopyProgress;
+class CMarkCollector;
 class CPosixFile;
 
 // Two files read side by side from their starts, block by block, and the runs of bytes in which
@@ -26,6 +28,9 @@ public:
 
     // At most `nRunLimit` run starts are kept; runs beyond are counted, and the starts dropped.
     explicit CFileCompare(size_t nRunLimit);
+    ~CFileCompare();
+    CFileCompare(const CFileCompare&) = delete;
+    CFileCompare& operator=(const CFileCompare&) = delete;
 
     // Compares the first `lengthA` bytes of `a`, with `changes` (ascending, each position once,
     // all below lengthA) laid over them, with the first `lengthB` bytes of `b`. The progress
@@ -70,6 +75,9 @@ private:
     bool m_bInRun = false;
     int64_t m_nDifferent = 0;
     int64_t m_nRuns = 0;
+    // The run starts while the comparison runs: as marks are collected, in runs of their own
+    // memory, so that a list near the limit is never held twice.
+    std::unique_ptr<CMarkCollector> m_pStarts;
     std::vector<int64_t> m_arRunStarts;
     bool m_bOverflow = false;
     std::vector<int64_t> m_arMap;
