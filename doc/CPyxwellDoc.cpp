@@ -6,6 +6,7 @@
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
 #include "doc/IDocView.h"
+#include "doc/IPageCompare.h"
 #include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
@@ -193,8 +194,8 @@ void CPyxwellDoc::OnNewDocument() {
 }
 
 CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, OpenMarks marks) {
-    // The copy still reads the open file.
-    if (m_bCopying)
+    // The copy or another task still reads the open file.
+    if (m_bCopying || m_bTaskRunning)
         return OpenResult::Cancelled;
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
@@ -338,6 +339,8 @@ void CPyxwellDoc::PreparePage() {
     for (auto it = MarksLowerBound(m_arMarks, m_nPageStart); it != m_arMarks.end() && *it < end;
          ++it)
         m_abFlags[static_cast<size_t>(*it - m_nPageStart)] |= FLAG_MARKED;
+    if (m_pCompare != nullptr)
+        m_pCompare->FlagPage(*this);
 }
 
 void CPyxwellDoc::SetByte(int64_t pos, int value) {
@@ -349,6 +352,8 @@ void CPyxwellDoc::SetByte(int64_t pos, int value) {
     if (i >= 0 && i < static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes) {
         m_abPage[static_cast<size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
         m_abFlags[static_cast<size_t>(i)] |= FLAG_CHANGED;
+        if (m_pCompare != nullptr)
+            m_pCompare->FlagPage(*this);
     }
 }
 
@@ -436,6 +441,8 @@ bool CPyxwellDoc::OnOpenDocument(const std::string& path, OpenMarks marks) {
 }
 
 void CPyxwellDoc::DeleteContents() {
+    if (m_pCompare != nullptr)
+        m_pCompare->DocumentClosed();
     m_arChanges.clear();
     ClearMarks();
     m_file.Close();
@@ -557,7 +564,7 @@ bool CPyxwellDoc::SaveModified() {
 }
 
 bool CPyxwellDoc::CanCloseFrame() const {
-    if (m_bCopying)
+    if (m_bCopying || m_bTaskRunning)
         return false;
     return m_pFrame == nullptr || !m_pFrame->IsSearchBusy();
 }
