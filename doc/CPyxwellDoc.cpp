@@ -6,6 +6,7 @@
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
 #include "doc/IDocView.h"
+#include "doc/IPageCompare.h"
 #include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
@@ -199,8 +200,8 @@ void CPyxwellDoc::OnNewDocument() {
 }
 
 CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, OpenMarks marks) {
-    // The copy still reads the open file.
-    if (m_bCopying)
+    // The copy or another task still reads the open file.
+    if (m_bCopying || m_bTaskRunning)
         return OpenResult::Cancelled;
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
@@ -344,6 +345,8 @@ void CPyxwellDoc::PreparePage() {
     for (auto it = MarksLowerBound(m_arMarks, m_nPageStart); it != m_arMarks.end() && *it < end;
          ++it)
         m_abFlags[static_cast<size_t>(*it - m_nPageStart)] |= FLAG_MARKED;
+    if (m_pCompare != nullptr)
+        m_pCompare->FlagPage(*this);
 }
 
 std::string CPyxwellDoc::NoticeFileChange() {
@@ -430,6 +433,8 @@ bool CPyxwellDoc::OnOpenDocument(const std::string& path, OpenMarks marks) {
 }
 
 void CPyxwellDoc::DeleteContents() {
+    if (m_pCompare != nullptr)
+        m_pCompare->DocumentClosed();
     m_arChanges.clear();
     m_history.Clear();
     ClearMarks();
@@ -590,7 +595,7 @@ bool CPyxwellDoc::SaveModified() {
 }
 
 bool CPyxwellDoc::CanCloseFrame() const {
-    if (m_bCopying)
+    if (m_bCopying || m_bTaskRunning)
         return false;
     return m_pFrame == nullptr || !m_pFrame->IsSearchBusy();
 }

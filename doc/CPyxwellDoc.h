@@ -15,6 +15,7 @@ class CCopyProgress;
 class IDocFrame;
 class IDocUi;
 class IDocView;
+class IPageCompare;
 
 // Position requests: a real file position, or one of these codes. They are the 32-bit values
 // 0xFFFFFFFF down to 0xFFFFFFFB zero-extended, so a real position equal to one of them is
@@ -34,6 +35,8 @@ constexpr uint32_t NO_PAGE_SIZE = 0xFFFFFFFF;
 
 constexpr unsigned char FLAG_CHANGED = 1;
 constexpr unsigned char FLAG_MARKED = 2;
+// The byte differs from the compared file's byte at the same position.
+constexpr unsigned char FLAG_DIFFERENT = 4;
 
 // The open data file, its current page with the look-ahead bytes, the changed bytes and the
 // marks. The data file is only ever read; changes go into a copy ("Speichern unter").
@@ -51,6 +54,8 @@ public:
     // file's range, length and mark count at once.
     void SetFrame(IDocFrame* pFrame);
     void SetUi(IDocUi* pUi) { m_pUi = pUi; }
+    // The file the page is compared with while a comparison is held; nullptr for none.
+    void SetPageCompare(IPageCompare* pCompare) { m_pCompare = pCompare; }
     void AddView(IDocView* pView);
     void RemoveView(IDocView* pView);
     void UpdateAllViews(int hint, void* pHint = nullptr);
@@ -104,6 +109,7 @@ public:
     [[nodiscard]] const CUndoHistory& History() const { return m_history; }
     [[nodiscard]] bool IsByteChanged(int i) const { return (m_abFlags[i] & FLAG_CHANGED) != 0; }
     [[nodiscard]] bool IsByteMarked(int i) const { return (m_abFlags[i] & FLAG_MARKED) != 0; }
+    [[nodiscard]] bool IsByteDifferent(int i) const { return (m_abFlags[i] & FLAG_DIFFERENT) != 0; }
 
     bool OpenFile(const std::string& path, OpenMarks marks = {});
     bool OnOpenDocument(const std::string& path, OpenMarks marks = {});
@@ -127,6 +133,9 @@ public:
     [[nodiscard]] std::string DefaultRangeFileName(int64_t start, int64_t length) const;
     bool SaveModified();
     [[nodiscard]] bool CanCloseFrame() const;
+    // A task beside the window's thread reads the data file (a comparison): meanwhile, as
+    // during a copy, no other file may be opened and the window not close.
+    void SetTaskRunning(bool bRunning) { m_bTaskRunning = bRunning; }
 
     // Marks.
     void SetMark(int64_t pos, bool bSet);
@@ -204,6 +213,8 @@ private:
     uint64_t m_nChangeSerial = 0;
     // A copy runs and reads the data file: no other file may be opened, the window not close.
     bool m_bCopying = false;
+    bool m_bTaskRunning = false;
+    IPageCompare* m_pCompare = nullptr;
     // The data file's name no longer leads to it, and the user was told.
     bool m_bReplacedNoticed = false;
     std::string m_strPathName;

@@ -1,6 +1,8 @@
 // The changed bytes of CPyxwellDoc and the steps that take them back and bring them again.
 #include "doc/CPyxwellDoc.h"
 
+#include "doc/IPageCompare.h"
+
 #include <algorithm>
 
 bool CPyxwellDoc::IsLoaded(int64_t pos) const {
@@ -33,6 +35,9 @@ void CPyxwellDoc::SetByte(int64_t pos, int value, bool bAmend) {
     PutByte(pos, byte);
     ++m_nChangeSerial;
     SetModifiedFlag(true);
+    // The page may differ from the compared file now, or agree with it again.
+    if (m_pCompare != nullptr && IsLoaded(pos))
+        m_pCompare->FlagPage(*this);
 }
 
 bool CPyxwellDoc::SetBytes(int64_t pos, const std::vector<unsigned char>& bytes) {
@@ -53,6 +58,9 @@ bool CPyxwellDoc::SetBytes(int64_t pos, const std::vector<unsigned char>& bytes)
     }
     ++m_nChangeSerial;
     SetModifiedFlag(true);
+    const int64_t loaded = static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes;
+    if (m_pCompare != nullptr && pos < m_nPageStart + loaded && pos + n > m_nPageStart)
+        m_pCompare->FlagPage(*this);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppTitle.h"
 #include "app/ProfileKeys.h"
 #include "app/CVersionInfo.h"
+#include "compare/CCompareCommand.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgFindInFile.h"
 #include "dialogs/CSheetParam.h"
@@ -14,6 +15,7 @@
 #include "frame/CommandIds.h"
 #include "frame/IFrameUi.h"
 #include "frame/WindowRect.h"
+#include "overview/COverviewPane.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
 #include "search/FindText.h"
@@ -82,6 +84,10 @@ void CMainFrame::BindCommands() {
          run(&F::OnViewStatusBar),
          {},
          [this] { return !m_pStatusBar->isHidden(); }},
+        {ID_UEBERSICHT,
+         [this] { m_pOverview->ToggleStrip(); },
+         {},
+         [this] { return m_pOverview->IsStripShown(); }},
         {ID_ZEIGE_POSITION, run(&F::OnZeigePosition), open, {}},
         {ID_ALT_DARSTELLUNG,
          run(&F::OnAltDarstellung),
@@ -102,6 +108,11 @@ void CMainFrame::BindCommands() {
         {ID_APP_ABOUT, run(&F::OnAppAbout), {}, {}},
         {ID_POSITION_EINGEBEN, run(&F::OnPositionEingeben), {}, {}},
         {ID_IN_DATEI_SUCHEN, run(&F::OnInDateiSuchen), open, {}},
+        {ID_VERGLEICHEN, [this] { m_pCompare->OnVergleichen(); }, open, {}},
+        {ID_VERGLEICH_BEENDEN,
+         [this] { m_pCompare->OnVergleichBeenden(); },
+         [this] { return m_pCompare->IsActive(); },
+         {}},
     };
     for (const SBinding& b : bindings)
         m_commands.Bind(b.id, b.handler, b.enabled, b.checked);
@@ -127,7 +138,16 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
     BindCommands();
 
     m_pView = new CPyxwellView(m_doc, m_profile, this, this);
-    setCentralWidget(m_pView);
+    m_pOverview = new COverviewPane(m_doc, m_profile, m_pView, this);
+    m_pOverview->SetGoToHandler([this](int64_t pos) { MovePageTo(pos, true); });
+    m_pOverview->SetPageHandler(
+        [this](bool bNext) { RunCommand(bNext ? ID_NAECHSTE_SEITE : ID_VORHERIGE_SEITE); });
+    setCentralWidget(m_pOverview);
+    m_pCompare = new CCompareCommand(m_doc, m_ui, *this, *m_pStatusBar, *m_pView);
+    connect(m_pCompare, &CCompareCommand::Changed, m_pOverview, [this] {
+        m_pOverview->SetHighlights(COverviewStrip::EHighlight::Difference,
+                                   m_pCompare->Comparison().DifferenceRanges());
+    });
     m_pEditCommands = std::make_unique<CEditCommands>(m_doc, *m_pView, m_ui, m_profile, *this);
     m_pEditCommands->Bind(m_commands);
 

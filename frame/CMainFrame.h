@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+class CCompareCommand;
 class CDlgFindInFile;
 class CEditCommands;
 class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
+class COverviewPane;
 class CPyxwellView;
 class CProfileStore;
 class CPyxwellDoc;
@@ -85,6 +87,8 @@ public:
     [[nodiscard]] CMyDlgBar1* PositionBar() const { return m_pDlgBar; }
     [[nodiscard]] CMyStatusBar* StatusBar() const { return m_pStatusBar; }
     [[nodiscard]] CPyxwellView* View() const { return m_pView; }
+    // The view with the overview strip beside it.
+    [[nodiscard]] COverviewPane* Overview() const { return m_pOverview; }
     [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_recentFiles; }
     // The recent-file entries of the "Datei" menu, in menu order.
     [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
@@ -93,6 +97,8 @@ public:
     [[nodiscard]] CDlgAltDar* ValueInspector() const { return m_dlgAltDar; }
     // The search in the open file, once its command has made it; else nullptr.
     [[nodiscard]] CDlgFindInFile* FindDialog() const { return m_pDlgFind; }
+    // "Vergleichen mit ..." and what a comparison shows.
+    [[nodiscard]] CCompareCommand& Compare() const { return *m_pCompare; }
     [[nodiscard]] CEditCommands& EditCommands() const { return *m_pEditCommands; }
 
     // The window's normal rectangle and state into the profile; also done on close.
@@ -170,6 +176,7 @@ private:
     // The second band of the top area, beside the toolbar: it carries the position bar.
     QToolBar* m_pPositionBand = nullptr;
     CPyxwellView* m_pView = nullptr;
+    COverviewPane* m_pOverview = nullptr;
     std::vector<QAction*> m_recentActions;
     CRecentFileList m_recentFiles{RECENT_FILES};
     // The widget of this window that had the focus last, the menu bar aside: while the menu
@@ -182,6 +189,7 @@ private:
     QPointer<CDlgAltDar> m_dlgAltDar;
     // The search in the open file; kept hidden between uses, so that it offers the last text.
     CDlgFindInFile* m_pDlgFind = nullptr;
+    CCompareCommand* m_pCompare = nullptr;
     // The commands of the "Bearbeiten" menu.
     std::unique_ptr<CEditCommands> m_pEditCommands;
     // Last, so that it is gone, and with it the idle update and the key routing, before the

@@ -25,7 +25,7 @@ void CPosixFile::OpenDescriptor(const std::string& path, int flags) {
     m_length = 0;
 }
 
-void CPosixFile::OpenData(const std::string& path) {
+void CPosixFile::OpenData(const std::string& path, bool bHold) {
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
     OpenDescriptor(path, O_RDONLY | O_NONBLOCK);
     struct stat st {};
@@ -38,7 +38,7 @@ void CPosixFile::OpenData(const std::string& path) {
         Close();
         throw CFileError(FileCause::accessDenied, path);
     }
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (bHold && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         Close();
         throw CFileError(err == EWOULDBLOCK ? FileCause::sharingViolation

@@ -13,9 +13,10 @@ public:
     CPosixFile& operator=(const CPosixFile&) = delete;
 
     // Opens a data file for viewing: read-only, without blocking on FIFOs, held exclusively
-    // with flock so that no other holder can have it. Only regular files and block devices
-    // are accepted; anything else fails with accessDenied.
-    void OpenData(const std::string& path);
+    // with flock so that no other holder can have it (unless bHold is false: a file only
+    // compared with). Only regular files and block devices are accepted; anything else fails
+    // with accessDenied.
+    void OpenData(const std::string& path, bool bHold = true);
     // Opens a file for reading only, without any hold (content scan, marks file).
     void OpenRead(const std::string& path);
     void Close() noexcept;

@@ -23,6 +23,7 @@ constexpr int BORDER_SUNKEN = 2;
 constexpr int BORDER_FLAT = 1;
 const QColor COLOUR_CHANGED(255, 128, 128);
 const QColor COLOUR_MARKED(128, 255, 128);
+const QColor COLOUR_DIFFERENT(255, 200, 80);
 
 } // namespace
 
@@ -90,6 +91,15 @@ int CViewPainter::ColumnAt(CFieldRef ref, int x) const {
     return std::clamp(col, 0, static_cast<int>(field->GetWindowText().size()));
 }
 
+int CViewPainter::CharAt(CFieldRef ref, int x) const {
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr || m_dAdvance <= 0)
+        return -1;
+    const int rel = x - (TextLeft(FieldRect(ref)) - ScrollOffset(ref));
+    const auto col = static_cast<int>(std::floor(rel / m_dAdvance));
+    return rel >= 0 && col < static_cast<int>(field->GetWindowText().size()) ? col : -1;
+}
+
 QRect CViewPainter::CaretRect() const {
     const CFieldRef ref = m_panes.GetFocus();
     const CEditField* field = m_panes.Field(ref);
@@ -109,6 +119,8 @@ int CViewPainter::BackgroundOf(CFieldRef ref) const {
         const bool selected = cell.IsWindowEnabled() && m_panes.IsSelected(ref.index);
         if (cell.IsChanged())
             return selected ? BG_SELECTED_CHANGED : BG_CHANGED;
+        if (cell.IsDifferent())
+            return selected ? BG_SELECTED_DIFFERENT : BG_DIFFERENT;
         if (cell.IsMarked())
             return selected ? BG_SELECTED_MARKED : BG_MARKED;
         if (selected)
@@ -128,12 +140,16 @@ QColor CViewPainter::BackgroundColour(int bg, const QPalette& pal) {
         return COLOUR_CHANGED;
     case BG_MARKED:
         return COLOUR_MARKED;
+    case BG_DIFFERENT:
+        return COLOUR_DIFFERENT;
     case BG_SELECTED:
         return pal.color(QPalette::Highlight);
     case BG_SELECTED_CHANGED:
         return mixed(COLOUR_CHANGED);
     case BG_SELECTED_MARKED:
         return mixed(COLOUR_MARKED);
+    case BG_SELECTED_DIFFERENT:
+        return mixed(COLOUR_DIFFERENT);
     case BG_BASE:
         return pal.color(QPalette::Base);
     default:
@@ -267,6 +283,8 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
         const CFieldRect asc = layout.AscRect(k);
         painter.drawImage(asc.left, asc.top,
                           tile(TILE_ASC, BackgroundOf({CFieldRef::Kind::Asc, k})));
+        const QRect ascRect = ToQRect(asc);
+        PaintDifferentChars(painter, k, TextLeft(ascRect), TextTop(ascRect));
     }
 
     const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
@@ -331,6 +349,8 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
     painter.setClipRect(inner, Qt::IntersectClip);
     // The focused field is drawn again: its text may be scrolled to keep the caret in view.
     painter.fillRect(inner, FieldBackground(ref, pal));
+    if (ref.kind == CFieldRef::Kind::Asc)
+        PaintDifferentChars(painter, ref.index, x0, top);
     SGlyphs plain;
     SGlyphs chosen;
     AddFieldGlyphs(painter, ref, x0, top + m_nAscent, pal, plain, chosen);
@@ -357,4 +377,23 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
         painter.drawLine(x, top, x, top + charHeight - 1);
     }
     painter.restore();
+}
+
+void CViewPainter::PaintDifferentChars(QPainter& painter, int k, int x0, int top) const {
+    const int bytesPerLine = m_panes.Layout().GetBytesPerLine();
+    const int chars =
+        static_cast<int>(m_panes.Asc()[static_cast<size_t>(k)].GetWindowText().size());
+    const QRect rect = FieldRect({CFieldRef::Kind::Asc, k});
+    const int border = Border();
+    const QRect inner = rect.adjusted(border, border, -border, -border);
+    for (int c = 0; c < std::min(chars, bytesPerLine); ++c) {
+        const CEditHex& cell = m_panes.Hex()[static_cast<size_t>(k * bytesPerLine + c)];
+        if (!cell.IsDifferent())
+            continue;
+        const int left = x0 + static_cast<int>(std::lround(c * m_dAdvance));
+        const int right = x0 + static_cast<int>(std::lround((c + 1) * m_dAdvance));
+        // A character field narrower than its text shows only what fits.
+        painter.fillRect(QRect(left, top, right - left, m_panes.Layout().GetCharHeight()) & inner,
+                         BackgroundColour(BG_DIFFERENT, QPalette()));
+    }
 }

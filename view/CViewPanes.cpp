@@ -72,6 +72,7 @@ void CViewPanes::FillPage(bool adrHex) {
                 cell.EnableWindow(true);
                 cell.SetMarked(m_doc.IsByteMarked(i));
                 cell.SetChanged(m_doc.IsByteChanged(i));
+                cell.SetDifferent(m_doc.IsByteDifferent(i));
                 chars += GetDisplayChar(b);
             } else {
                 cell.SetWindowText({});
@@ -114,6 +115,7 @@ void CViewPanes::HexCellTyped(CEditHex* pCell) {
     // Behind the second digit the byte is finished: one step with its first digit.
     const bool second = pCell->GetCaret() >= static_cast<int>(CEditHex::HEX_LIMIT);
     m_doc.SetByte(GetFilePos(col, line), b, second);
+    pCell->SetDifferent(m_doc.IsByteDifferent(pCell->GetIndex()));
 }
 
 void CViewPanes::AscCharTyped(const AscHint* pHint) {
@@ -127,6 +129,7 @@ void CViewPanes::AscCharTyped(const AscHint* pHint) {
     cell.SetWindowText(HexText(pHint->nChar));
     cell.SetChanged(true);
     m_doc.SetByte(GetFilePos(col, line), static_cast<int>(pHint->nChar & 0xFF));
+    cell.SetDifferent(m_doc.IsByteDifferent(cell.GetIndex()));
 }
 
 void CViewPanes::ToggleCellMark(CEditHex* pCell) {

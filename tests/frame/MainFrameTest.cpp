@@ -68,6 +68,7 @@ const std::vector<int> ALL_COMMANDS = {
     ID_KOPIEREN_TEXT,     ID_KOPIEREN_C_ARRAY,   ID_KOPIEREN_BASE64,
     ID_KOPIEREN_PYTHON,   ID_BEREICH_AUSWAEHLEN, ID_MARKIERUNG_BIS_MARKIERUNG,
     ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN,
+    ID_VERGLEICHEN,       ID_VERGLEICH_BEENDEN,
 };
 
 // Commands that no state of the document disables.
@@ -177,7 +178,7 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
                                 ID_IN_DATEI_SUCHEN,    ID_EDIT_COPY,        ID_KOPIEREN_HEX,
                                 ID_KOPIEREN_TEXT,      ID_KOPIEREN_C_ARRAY, ID_KOPIEREN_BASE64,
                                 ID_KOPIEREN_PYTHON,    ID_EDIT_PASTE,       ID_EDIT_SELECT_ALL,
-                                ID_BEREICH_AUSWAEHLEN, ID_PRUEFSUMMEN};
+                                ID_BEREICH_AUSWAEHLEN, ID_PRUEFSUMMEN,      ID_VERGLEICHEN};
     auto with = [&open](std::initializer_list<int> ids, std::initializer_list<int> without = {}) {
         std::set<int> all = open;
         all.insert(ids);
@@ -950,6 +951,8 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(file, (QStringList{QStringLiteral("Ö&ffnen...\tStrg+O"),
                                  QStringLiteral("Speichern &unter..."), QStringLiteral("-"),
+                                 QStringLiteral("&Vergleichen mit ..."),
+                                 QStringLiteral("Vergleich b&eenden"), QStringLiteral("-"),
                                  QStringLiteral("Suchen ..."), QStringLiteral("-"),
                                  QStringLiteral("Parameter ..."), QStringLiteral("-"),
                                  QStringLiteral("Letzte Datei"), QStringLiteral("-"),
