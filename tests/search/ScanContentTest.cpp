@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <pthread.h>
 #include <map>
 #include <unistd.h>
 #include <random>
@@ -620,6 +622,36 @@ TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
     const int64_t nCut = 2 * MiB / 1000 + 1;
     const int64_t nWhole = 3 * MiB / 1000 + 1;
     EXPECT_EQ(counts, (std::vector<int64_t>{nCut, nWhole, nCut, nWhole}));
+}
+
+// A fault that finds SIGBUS blocked ends the program whatever handler there is: a thread that
+// blocks it reads the file instead of mapping it, and gets what a read gives.
+TEST(ScanContent, AThreadThatBlocksSigbusReadsAFileThatShrinksAsItIsScanned) {
+    constexpr int64_t MiB = 1 << 20;
+    TempDir tmp;
+    std::vector<unsigned char> content(static_cast<size_t>(3 * MiB), 'a');
+    for (size_t at = 0; at + 2 <= content.size(); at += 1000)
+        content[at] = 'b';
+    const std::string path = tmp.Write("f", content);
+    int64_t nCount = -1;
+    bool bMapped = true;
+    std::thread scanner([&] {
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &bus, nullptr), 0);
+        CResizingSink sink(false, CResizingSink::Where::Scanned, MiB, [&] {
+            bMapped = IsMapped(path);
+            EXPECT_EQ(::truncate(path.c_str(), 2 * MiB), 0);
+        });
+        std::atomic<int> state{SEARCH_RUNNING};
+        std::optional<CFileError> error;
+        EXPECT_TRUE(CSuchen::ScanContent(path, MakePattern("ba", true), state, sink, error));
+        nCount = sink.m_nCount;
+    });
+    scanner.join();
+    EXPECT_FALSE(bMapped);
+    EXPECT_EQ(nCount, 2 * MiB / 1000 + 1);
 }
 
 } // namespace
