@@ -460,6 +460,7 @@ void CPyxwellDoc::DeleteContents() {
 }
 
 CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t length,
+                                               const CPosixFile::SStatus& before,
                                                const std::vector<SChange>& changes,
                                                CCopyProgress& progress) const {
     CAtomicFile out(path, &m_file);
@@ -469,9 +470,11 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
     const int64_t copied = CopyData(m_file, length, out, progress);
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
-    // A file that changed its length while it was copied gives no copy that is sure to hold
-    // what the user saw; the temporary file is dropped with `out`.
-    if (copied != length || m_file.CurrentLength() != length)
+    // A file that was written while it was copied gives no copy that is sure to hold what
+    // the user saw: at another length, or at the same one with old and new bytes mixed. The
+    // temporary file is dropped with `out`.
+    const CPosixFile::SStatus after = m_file.CurrentStatus();
+    if (copied != length || after.nLength != length || !(after == before))
         return CopyResult::FileChanged;
     std::vector<unsigned char> run;
     for (auto it = changes.begin(); it != changes.end();) {
@@ -491,6 +494,7 @@ bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
     if (!CheckBeforeCopy())
         return false;
     const int64_t length = m_nFileLength;
+    const CPosixFile::SStatus before = m_file.CurrentStatus();
     std::vector<SChange> changes;
     changes.reserve(m_arChanges.size());
     for (const auto& [pos, value] : m_arChanges)
@@ -501,7 +505,7 @@ bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
     std::exception_ptr failure;
     const auto work = [&] {
         try {
-            result = WriteCopy(path, length, changes, progress);
+            result = WriteCopy(path, length, before, changes, progress);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -153,9 +153,9 @@ private:
         unsigned char value;
     };
     // Writes the copy: the first `length` bytes of the data file with `changes` (ascending)
-    // applied. Runs beside the window's thread: it reads the data file and nothing else of
-    // the document.
-    CopyResult WriteCopy(const std::string& path, int64_t length,
+    // applied; `before` is the data file's status when the copy was asked for. Runs beside the
+    // window's thread: it reads the data file and nothing else of the document.
+    CopyResult WriteCopy(const std::string& path, int64_t length, const CPosixFile::SStatus& before,
                          const std::vector<SChange>& changes, CCopyProgress& progress) const;
     // Compares the data file with what the document took it to be. A new length is taken
     // for paging, the bars, the view and the copy; a file that its name no longer leads to
