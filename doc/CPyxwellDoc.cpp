@@ -453,7 +453,7 @@ void CPyxwellDoc::DeleteContents() {
 }
 
 CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t start,
-                                               int64_t length, int64_t fileLength,
+                                               int64_t length, const CPosixFile::SStatus& before,
                                                const std::vector<SByteChange>& changes,
                                                CCopyProgress& progress) const {
     CAtomicFile out(path, &m_file);
@@ -463,9 +463,10 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
     const int64_t copied = CopyData(m_file, start, length, out, progress);
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
-    // A file that changed its length while it was copied gives no copy that is sure to hold
-    // what the user saw; the temporary file is dropped with `out`.
-    if (copied != length || m_file.CurrentLength() != fileLength)
+    // A file that was written while it was copied gives no copy that is sure to hold what
+    // the user saw: at another length, or at the same one with old and new bytes mixed. The
+    // temporary file is dropped with `out`.
+    if (copied != length || !(m_file.CurrentStatus() == before))
         return CopyResult::FileChanged;
     std::vector<unsigned char> run;
     for (auto it = changes.begin(); it != changes.end();) {
@@ -484,13 +485,13 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
 bool CPyxwellDoc::RunCopy(const std::string& path, int64_t start, int64_t length,
                           const char* text) {
     const std::vector<SByteChange> changes = ChangesIn(start, length);
-    const int64_t fileLength = m_nFileLength;
+    const CPosixFile::SStatus before = m_file.CurrentStatus();
     CCopyProgress progress;
     CopyResult result = CopyResult::Cancelled;
     std::exception_ptr failure;
     const auto work = [&] {
         try {
-            result = WriteCopy(path, start, length, fileLength, changes, progress);
+            result = WriteCopy(path, start, length, before, changes, progress);
         } catch (...) {
             failure = std::current_exception();
         }

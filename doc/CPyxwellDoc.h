@@ -176,11 +176,13 @@ private:
     // MoveTo (a request) and MoveToPosition (a byte of the file).
     bool LoadPage(int64_t where, bool bRequest, bool bUpdateBar);
     enum class CopyResult { Done, Cancelled, FileChanged };
-    // Writes the copy: the bytes [start, start + length) of the data file, whose length must
-    // stay `fileLength`, with `changes` (ascending, inside the range) applied. Runs beside the
-    // window's thread: it reads the data file and nothing else of the document.
-    CopyResult WriteCopy(const std::string& path, int64_t start, int64_t length, int64_t fileLength,
-                         const std::vector<SByteChange>& changes, CCopyProgress& progress) const;
+    // Writes the copy: the bytes [start, start + length) of the data file with `changes`
+    // (ascending, inside the range) applied; `before` is the data file's status when the copy
+    // was asked for. Runs beside the window's thread: it reads the data file and nothing else
+    // of the document.
+    CopyResult WriteCopy(const std::string& path, int64_t start, int64_t length,
+                         const CPosixFile::SStatus& before, const std::vector<SByteChange>& changes,
+                         CCopyProgress& progress) const;
     // Runs WriteCopy with the progress dialog; throws what it threw. False when it was
     // cancelled or the data file changed meanwhile (the user is told).
     bool RunCopy(const std::string& path, int64_t start, int64_t length, const char* text);

@@ -128,11 +128,17 @@ size_t CPosixFile::ReadAt(void* buffer, size_t n, int64_t pos) const {
         });
 }
 
-int64_t CPosixFile::CurrentLength() const {
+CPosixFile::SStatus CPosixFile::CurrentStatus() const {
+    SStatus status;
+    status.nLength = m_length;
     struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return m_length;
-    return st.st_size;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return status;
+    if (S_ISREG(st.st_mode))
+        status.nLength = st.st_size;
+    status.nChangeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    status.nChangeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return status;
 }
 
 bool CPosixFile::IsSameFile(const std::string& path) const {
