@@ -2,6 +2,7 @@
 
 #include "app/CUtil.h"
 #include "doc/CCopyProgress.h"
+#include "doc/CRangeCopy.h"
 #include "doc/Hints.h"
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
@@ -62,94 +63,6 @@ std::string Lines(const std::string& first, const std::string& second) {
     if (first.empty() || second.empty())
         return first + second;
     return first + "\n" + second;
-}
-
-// Copies of large stretches go in steps of this size, so that a cancel is heard and the
-// progress moves.
-constexpr int64_t COPY_STEP = int64_t{64} << 20;
-constexpr size_t COPY_BUFFER = size_t{1} << 20;
-
-// Copies `n` bytes at `pos` of the data file to `pos - base` in the output: in the kernel
-// while it can, through a buffer once it cannot (block devices, some file systems). Answers
-// how many bytes it copied: fewer only when the data file ended early.
-int64_t CopyRange(const CPosixFile& in, CAtomicFile& out, int64_t pos, int64_t n, int64_t base,
-                  bool& bKernelCopy, std::vector<unsigned char>& buffer) {
-    int64_t done = 0;
-    while (done < n) {
-        if (bKernelCopy) {
-            loff_t from = pos + done;
-            loff_t to = pos + done - base;
-            const ssize_t got =
-                ::copy_file_range(in.Fd(), &from, out.Fd(), &to, static_cast<size_t>(n - done), 0);
-            if (got > 0) {
-                done += got;
-                continue;
-            }
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-                CFileError::Throw(errno, out.Target());
-            // Unsupported here, or 0 where a file system cannot tell the end from "not
-            // supported": the buffered copy below finds out which.
-            bKernelCopy = false;
-        }
-        buffer.resize(COPY_BUFFER);
-        const auto chunk = static_cast<size_t>(std::min<int64_t>(n - done, COPY_BUFFER));
-        const size_t got = in.ReadAt(buffer.data(), chunk, pos + done);
-        if (got == 0)
-            break;
-        out.WriteAt(buffer.data(), got, pos + done - base);
-        done += static_cast<int64_t>(got);
-    }
-    return done;
-}
-
-// Copies the bytes [start, start + length) of the data file to the start of the output, only
-// the stretches that hold data: the holes of a sparse file stay holes in the copy (a kernel
-// copy of the whole file writes them out as zeros on most file systems). Answers how far it
-// got, counted from `start`: less than `length` when the data file ended early or the copy was
-// cancelled.
-int64_t CopyData(const CPosixFile& in, int64_t start, int64_t length, CAtomicFile& out,
-                 CCopyProgress& progress) {
-    progress.SetTotal(length);
-    bool bKernelCopy = true;
-    std::vector<unsigned char> buffer;
-    const int64_t end = start + length;
-    int64_t pos = start;
-    while (pos < end) {
-        if (progress.IsCancelled())
-            return pos - start;
-        // Where no hole can be told (a block device, a file system without them), everything
-        // is data.
-        int64_t dataStart = pos;
-        int64_t dataEnd = end;
-        const off_t data = ::lseek(in.Fd(), pos, SEEK_DATA);
-        if (data >= 0) {
-            dataStart = std::min<int64_t>(data, end);
-            const off_t hole = ::lseek(in.Fd(), data, SEEK_HOLE);
-            if (hole >= 0)
-                dataEnd = std::min<int64_t>(hole, end);
-        } else if (errno == ENXIO) {
-            // Nothing but a hole up to the end. A file that shrank below `pos` also ends
-            // here; the caller finds that from its length.
-            dataStart = end;
-        }
-        if (dataStart >= end) {
-            pos = end;
-            break;
-        }
-        const int64_t n = std::min(dataEnd - dataStart, COPY_STEP);
-        const int64_t got = CopyRange(in, out, dataStart, n, start, bKernelCopy, buffer);
-        pos = dataStart + got;
-        progress.SetDone(pos - start);
-        if (got < n)
-            return pos - start;
-    }
-    // A hole at the end is made by the length alone.
-    if (::ftruncate(out.Fd(), length) != 0)
-        CFileError::Throw(errno, out.Target());
-    progress.SetDone(length);
-    return length;
 }
 
 // The path as a full path, so that the title, the recent-file list and the name proposed for
@@ -460,7 +373,7 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
     // The data stretches of the file are copied in large steps, holes left as holes, then the
     // changed bytes are written over their places in the copy, adjacent ones at once. The
     // shown page and the document are not touched, so the window may move the page meanwhile.
-    const int64_t copied = CopyData(m_file, start, length, out, progress);
+    const int64_t copied = CRangeCopy(m_file, out).Copy(start, length, progress);
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
     // A file that was written while it was copied gives no copy that is sure to hold what
