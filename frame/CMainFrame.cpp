@@ -373,6 +373,10 @@ void CMainFrame::ShowPosition(int64_t pos) {
 
 void CMainFrame::ShowSelection(const CSelection& selection) {
     m_pStatusBar->ShowSelection(selection.IsEmpty() ? -1 : selection.Start(), selection.Length());
+    std::vector<SOverviewRange> ranges;
+    if (!selection.IsEmpty())
+        ranges.push_back({selection.Start(), selection.Length()});
+    m_pOverview->SetHighlights(COverviewStrip::EHighlight::Selection, std::move(ranges));
 }
 
 void CMainFrame::UpdateValueInspector(int64_t pos) {

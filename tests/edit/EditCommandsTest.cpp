@@ -6,6 +6,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
+#include "overview/COverviewPane.h"
 #include "platform/CProfileStore.h"
 #include "tests/support/CFakeUi.h"
 #include "tests/support/TempDir.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +78,12 @@ protected:
     }
     static QString Clipboard() { return QApplication::clipboard()->text(); }
     QString SelectionText() { return m_pFrame->StatusBar()->SelectionLabel()->text(); }
+    // Whether the overview strip shows the choice on a row.
+    bool StripShowsSelection() {
+        const std::vector<unsigned char>& rows =
+            m_pFrame->Overview()->Strip()->HighlightRows(COverviewStrip::EHighlight::Selection);
+        return std::any_of(rows.begin(), rows.end(), [](unsigned char b) { return b != 0; });
+    }
 
     TempDir m_dir;
     CProfileStore m_profile{m_dir.File("pyxwell.ini")};
@@ -222,8 +230,10 @@ TEST_F(EditCommandsTest, ChoosingBytesWithKeysAndTheMouse) {
     EXPECT_EQ(View().Selection(), CSelection(2, 2 + m_nPage));
     EXPECT_EQ(SelectionText(), QStringLiteral("Auswahl ab 2, %1 Byte").arg(m_nPage));
     EXPECT_TRUE(m_pFrame->StatusBar()->SelectionLabel()->isVisible());
+    EXPECT_TRUE(StripShowsSelection());
     Key(Qt::Key_PageUp, Qt::ShiftModifier);
     EXPECT_TRUE(View().Selection().IsEmpty());
+    EXPECT_FALSE(StripShowsSelection());
     Key(Qt::Key_Right, Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ShiftModifier);
