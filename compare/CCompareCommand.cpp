@@ -2,26 +2,18 @@
 
 #include "compare/CDlgCompare.h"
 #include "doc/CPyxwellDoc.h"
+#include "frame/DecodePath.h"
 #include "frame/IFrameUi.h"
 #include "search/CMarkCollector.h"
 #include "view/CPyxwellView.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolTip>
-
-namespace {
-
-QString DecodePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-} // namespace
 
 CCompareCommand::CCompareCommand(CPyxwellDoc& doc, IFrameUi& ui, QMainWindow& window,
                                  QStatusBar& statusBar, CPyxwellView& view)

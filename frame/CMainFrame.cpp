@@ -5,20 +5,20 @@
 #include "app/CVersionInfo.h"
 #include "compare/CCompareCommand.h"
 #include "dialogs/CAboutDlg.h"
-#include "dialogs/CDlgFindInFile.h"
+#include "dialogs/CFindInFileCommand.h"
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "edit/CEditCommands.h"
+#include "frame/CFramePlacement.h"
 #include "frame/CMyDlgBar1.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
+#include "frame/DecodePath.h"
 #include "frame/IFrameUi.h"
-#include "frame/WindowRect.h"
 #include "overview/COverviewPane.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
-#include "search/FindText.h"
 #include "view/CPyxwellView.h"
 
 #include <QApplication>
@@ -26,30 +26,21 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QRect>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace {
 
 const QString UNTITLED = QStringLiteral("Unbenannt");
 constexpr int MIN_WIDTH = 474;
 constexpr int MIN_HEIGHT = 300;
-
-QString DecodePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 } // namespace
 
@@ -107,7 +98,7 @@ void CMainFrame::BindCommands() {
         {ID_MARK_EINLESEN, run(&F::OnMarkEinlesen), open, {}},
         {ID_APP_ABOUT, run(&F::OnAppAbout), {}, {}},
         {ID_POSITION_EINGEBEN, run(&F::OnPositionEingeben), {}, {}},
-        {ID_IN_DATEI_SUCHEN, run(&F::OnInDateiSuchen), open, {}},
+        {ID_IN_DATEI_SUCHEN, [this] { m_pFindInFile->OnInDateiSuchen(); }, open, {}},
         {ID_VERGLEICHEN, [this] { m_pCompare->OnVergleichen(); }, open, {}},
         {ID_VERGLEICH_BEENDEN,
          [this] { m_pCompare->OnVergleichBeenden(); },
@@ -150,15 +141,18 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
     });
     m_pEditCommands = std::make_unique<CEditCommands>(m_doc, *m_pView, m_ui, m_profile, *this);
     m_pEditCommands->Bind(m_commands);
+    m_pFindInFile = std::make_unique<CFindInFileCommand>(
+        m_doc, *m_pStatusBar, *this, [this](int64_t pos) { MovePageTo(pos, true); });
 
     ShowPosition(0);
     ShowLength(0);
     ShowMarkCount(0);
     setAcceptDrops(true);
 
-    m_recentFiles.ReadList(m_profile);
-    RebuildRecentMenu();
-    LoadWindowRect();
+    m_pRecentMenu = std::make_unique<CRecentFileMenu>(
+        m_commands, m_ui, m_profile, [this](const std::string& path) { OpenDocumentFile(path); });
+    CFramePlacement(m_profile).Restore(*this, m_pToolBar->sizeHint().width() +
+                                                  m_pPositionBand->sizeHint().width());
     UpdateTitle();
 
     m_doc.SetFrame(this);
@@ -202,67 +196,9 @@ void CMainFrame::CreatePositionBar() {
     addToolBar(Qt::TopToolBarArea, m_pPositionBand);
 }
 
-void CMainFrame::LoadWindowRect() {
-    const int x = m_profile.GetInt(PROFILE_WINDOW, PROFILE_X, CW_USEDEFAULT);
-    const int y = m_profile.GetInt(PROFILE_WINDOW, PROFILE_Y, CW_USEDEFAULT);
-    const int cx = m_profile.GetInt(PROFILE_WINDOW, PROFILE_CX, CW_USEDEFAULT);
-    const int cy = m_profile.GetInt(PROFILE_WINDOW, PROFILE_CY, CW_USEDEFAULT);
-    // The screen the stored position lies on, else the window's own.
-    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
-    if (screen == nullptr)
-        screen = this->screen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The window system's choice of size: three quarters of the screen, but wide enough for
-    // the toolbar and the position bar side by side where the screen allows it.
-    const int bars = m_pToolBar->sizeHint().width() + m_pPositionBand->sizeHint().width() + 16;
-    const int defaultWidth =
-        std::max({MIN_WIDTH, area.width() * 3 / 4, std::min(bars, area.width())});
-    const int defaultHeight = std::max(MIN_HEIGHT, area.height() * 3 / 4);
-    const WindowPlacement placement =
-        FitWindowRect(x, y, cx, cy, {area.x(), area.y(), area.width(), area.height()}, MIN_WIDTH,
-                      MIN_HEIGHT, defaultWidth, defaultHeight);
-    const WindowRect& rect = placement.rect;
-    if (placement.bPlaced)
-        setGeometry(rect.x, rect.y, rect.width, rect.height);
-    else
-        resize(rect.width, rect.height);
-}
-
-void CMainFrame::SaveWindowPlacement() {
-    const QRect normal = normalGeometry();
-    if (!normal.isValid())
-        return;
-    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_X, normal.x());
-    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_Y, normal.y());
-    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CX, normal.width());
-    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_CY, normal.height());
-    m_profile.WriteInt(PROFILE_WINDOW, PROFILE_MAXIMIZE, isMaximized() ? 1 : 0);
-}
-
 void CMainFrame::UpdateTitle() {
     const QString name = m_doc.GetPathName().empty() ? UNTITLED : DecodePath(m_doc.GetTitle());
     setWindowTitle(name + QStringLiteral(" - ") + QString::fromUtf8(APP_TITLE));
-}
-
-void CMainFrame::RebuildRecentMenu() {
-    // The entry being triggered may be among them: it goes once its signal is done.
-    QMenu* menu = m_commands.RecentMenu();
-    for (QAction* action : m_recentActions) {
-        menu->removeAction(action);
-        action->deleteLater();
-    }
-    m_recentActions.clear();
-    const std::string curDir = std::filesystem::current_path().string();
-    for (size_t i = 0; i < m_recentFiles.Count(); ++i) {
-        QString name = DecodePath(m_recentFiles.GetDisplayName(i, curDir, RECENT_NAME_LENGTH));
-        name.replace(u'&', QStringLiteral("&&"));
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), menu);
-        action->setStatusTip(QString::fromUtf8(CCommandTable::RECENT_PROMPT));
-        connect(action, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
-        menu->insertAction(m_commands.RecentPlaceholder(), action);
-        m_recentActions.push_back(action);
-    }
-    m_commands.RecentPlaceholder()->setVisible(m_recentActions.empty());
 }
 
 void CMainFrame::ActivateFrame() {
@@ -294,8 +230,7 @@ bool CMainFrame::OpenDocumentFile(const std::string& path, OpenMarks marks) {
     case CPyxwellDoc::OpenResult::Opened:
         break;
     }
-    m_recentFiles.Add(m_doc.GetPathName());
-    RebuildRecentMenu();
+    m_pRecentMenu->Add(m_doc.GetPathName());
     UpdateTitle();
     if (error)
         m_ui.ReportFileError(*error);
@@ -394,6 +329,10 @@ bool CMainFrame::IsFrameKey(QKeyCombination key) const {
 
 // --- Commands -------------------------------------------------------------------------
 
+CDlgFindInFile* CMainFrame::FindDialog() const {
+    return m_pFindInFile->Dialog();
+}
+
 QAction* CMainFrame::Action(int id) const {
     return m_commands.Action(id);
 }
@@ -423,22 +362,6 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OnFileSaveAs() {
     m_doc.OnFileSaveAs();
-}
-
-void CMainFrame::OnOpenRecentFile(size_t index) {
-    if (index >= m_recentFiles.Count())
-        return;
-    const std::string path = m_recentFiles[index];
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        m_ui.ShowMessage(QStringLiteral("Die Datei %1 existiert nicht mehr.")
-                             .arg(DecodePath(path))
-                             .toStdString());
-        m_recentFiles.Remove(index);
-        RebuildRecentMenu();
-        return;
-    }
-    OpenDocumentFile(path);
 }
 
 void CMainFrame::OnAppExit() {
@@ -524,36 +447,6 @@ void CMainFrame::OnPositionEingeben() {
     field->selectAll();
 }
 
-void CMainFrame::OnInDateiSuchen() {
-    if (m_pDlgFind == nullptr) {
-        m_pDlgFind = new CDlgFindInFile(this);
-        m_pDlgFind->SetFoundHandler([this](std::vector<int64_t> positions, bool bReplace) {
-            ShowFound(std::move(positions), bReplace);
-        });
-    }
-    // The document shows the file it holds open, which its name may no longer lead to (renamed,
-    // replaced or deleted, also while the window is open): the search reads it through the
-    // document's descriptor.
-    m_pDlgFind->Prepare("/proc/self/fd/" + std::to_string(m_doc.m_file.Fd()), m_doc.GetPathName(),
-                        m_doc.m_nFileLength, m_doc.HasChanges());
-    // Window-modal without a nested event loop: the scan's progress keeps the window alive,
-    // and no other file can be opened meanwhile.
-    m_pDlgFind->open();
-}
-
-void CMainFrame::ShowFound(std::vector<int64_t> positions, bool bReplace) {
-    if (!m_doc.IsOpen())
-        return;
-    const SFoundPlace place = FindFoundPlace(positions, m_doc.m_nPageStart);
-    const std::string text = FoundText(positions.size(), place.bWrapped);
-    // Without a hit the marks stay as they were, also when hits were to replace them.
-    if (!positions.empty()) {
-        m_doc.SetFoundMarks(std::move(positions), bReplace);
-        MovePageTo(place.nPos, true);
-    }
-    m_pStatusBar->ShowNote(QString::fromStdString(text));
-}
-
 void CMainFrame::OnMarkErste() {
     GoToMark(POS_FIRST);
 }
@@ -578,9 +471,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // One rewrite of the profile for all keys; the placement is written also when the close
     // is refused.
     m_profile.BeginBatch();
-    SaveWindowPlacement();
+    CFramePlacement(m_profile).Save(*this);
     if (bClose)
-        m_recentFiles.WriteList(m_profile);
+        m_pRecentMenu->WriteList();
     // A refused close is tried again at the next one; the last one says what was lost.
     if (!m_profile.EndBatch() && bClose)
         m_ui.ShowMessage(QString::fromUtf8(TEXT_PROFILE_NOT_SAVED)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/CRecentFileList.h"
 #include "dialogs/CDlgAltDar.h"
 #include "doc/IDocFrame.h"
 #include "frame/CCommandTable.h"
+#include "frame/CRecentFileMenu.h"
 #include "search/CDlgSearch.h"
 #include "search/ISearchFrame.h"
 #include "view/IViewFrame.h"
@@ -24,6 +24,7 @@ class CCompareCommand;
 class CDlgFindInFile;
 class CEditCommands;
 class CFileError;
+class CFindInFileCommand;
 class CMyDlgBar1;
 class CMyStatusBar;
 class COverviewPane;
@@ -39,11 +40,6 @@ class IFrameUi;
 class CMainFrame : public QMainWindow, public IDocFrame, public IViewFrame, public ISearchFrame {
     Q_OBJECT
 public:
-    // Entries of the recent-file list in the "Datei" menu, and the characters their names
-    // are shortened to.
-    static constexpr size_t RECENT_FILES = 8;
-    static constexpr size_t RECENT_NAME_LENGTH = 30;
-
     // Builds the window with its bars, applies the window rectangle stored in the profile
     // and becomes the document's main window. The profile also holds the recent-file list
     // and the options that the bars, the view and the dialogs read.
@@ -89,20 +85,20 @@ public:
     [[nodiscard]] CPyxwellView* View() const { return m_pView; }
     // The view with the overview strip beside it.
     [[nodiscard]] COverviewPane* Overview() const { return m_pOverview; }
-    [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_pRecentMenu->Files(); }
     // The recent-file entries of the "Datei" menu, in menu order.
-    [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
+    [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const {
+        return m_pRecentMenu->Actions();
+    }
     [[nodiscard]] CDlgSearch& SearchDialog() { return m_dlgSearch; }
     // The value inspector while its window exists, else nullptr.
     [[nodiscard]] CDlgAltDar* ValueInspector() const { return m_dlgAltDar; }
     // The search in the open file, once its command has made it; else nullptr.
-    [[nodiscard]] CDlgFindInFile* FindDialog() const { return m_pDlgFind; }
+    [[nodiscard]] CDlgFindInFile* FindDialog() const;
     // "Vergleichen mit ..." and what a comparison shows.
     [[nodiscard]] CCompareCommand& Compare() const { return *m_pCompare; }
     [[nodiscard]] CEditCommands& EditCommands() const { return *m_pEditCommands; }
 
-    // The window's normal rectangle and state into the profile; also done on close.
-    void SaveWindowPlacement();
     // Makes this the active window, restored if it was minimized.
     void ActivateFrame();
 
@@ -118,9 +114,7 @@ private:
     void BindCommands();
     void CreateToolBar();
     void CreatePositionBar();
-    void LoadWindowRect();
     void UpdateTitle();
-    void RebuildRecentMenu();
     [[nodiscard]] bool IsPositionBarField(const QObject* object) const;
     void OpenDroppedFiles(const QStringList& paths);
 
@@ -135,7 +129,6 @@ private:
     // Handlers.
     void OnFileOpen();
     void OnFileSaveAs();
-    void OnOpenRecentFile(size_t index);
     void OnAppExit();
     void OnViewToolBar();
     void OnViewStatusBar();
@@ -153,11 +146,6 @@ private:
     void OnMarkAlleEntfernen();
     void OnSuchen();
     void OnPositionEingeben();
-    void OnInDateiSuchen();
-    // The positions found in the open file become its marks (or join them); the view goes to
-    // the first at or after the page start, or round to the file's first. The status bar says
-    // how many there are, until the next key or click.
-    void ShowFound(std::vector<int64_t> positions, bool bReplace);
     void OnMarkErste();
     void OnMarkVorherige();
     void OnMarkNaechste();
@@ -177,8 +165,7 @@ private:
     QToolBar* m_pPositionBand = nullptr;
     CPyxwellView* m_pView = nullptr;
     COverviewPane* m_pOverview = nullptr;
-    std::vector<QAction*> m_recentActions;
-    CRecentFileList m_recentFiles{RECENT_FILES};
+    std::unique_ptr<CRecentFileMenu> m_pRecentMenu;
     // The widget of this window that had the focus last, the menu bar aside: while the menu
     // bar holds the keyboard it hands the focus back there.
     QPointer<QWidget> m_pLastFocus;
@@ -187,8 +174,7 @@ private:
     CDlgSearch m_dlgSearch{this, m_profile, this};
     // The value inspector deletes itself when it is closed; the guard then reads nullptr.
     QPointer<CDlgAltDar> m_dlgAltDar;
-    // The search in the open file; kept hidden between uses, so that it offers the last text.
-    CDlgFindInFile* m_pDlgFind = nullptr;
+    std::unique_ptr<CFindInFileCommand> m_pFindInFile;
     CCompareCommand* m_pCompare = nullptr;
     // The commands of the "Bearbeiten" menu.
     std::unique_ptr<CEditCommands> m_pEditCommands;
