@@ -23,22 +23,19 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QThread>
-#include <QTimerEvent>
 #include <QWheelEvent>
 
 namespace {
 
 constexpr unsigned long FLASH_PAUSE_MS = 100;
-// The angle of one notch of a mouse wheel, in eighths of a degree.
-constexpr int64_t WHEEL_NOTCH = 120;
 
 } // namespace
 
 CPyxwellView::CPyxwellView(CPyxwellDoc& doc, CProfileStore& profile, IViewFrame* frame,
                            QWidget* parent)
     : QWidget(parent), m_doc(doc), m_profile(profile), m_pFrame(frame), m_panes(doc),
-      m_painter(m_panes), m_selector(m_panes), m_fnBeep([] { QApplication::beep(); }),
-      m_fnFlashPause([this] {
+      m_painter(m_panes), m_caret(*this, [this] { return m_painter.CaretRect(); }),
+      m_selector(m_panes), m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
           repaint();
           QThread::msleep(FLASH_PAUSE_MS);
       }) {
@@ -136,7 +133,7 @@ void CPyxwellView::FillPage() {
     m_panes.FillPage(ReadAdrHex());
     if (!m_panes.GetFocus().IsNone())
         setFocus(Qt::OtherFocusReason);
-    RestartCaret();
+    m_caret.Restart();
     update();
     ShowCaretByte();
 }
@@ -186,7 +183,7 @@ void CPyxwellView::RefillKeepFocus() {
         if (focus == nullptr && !m_panes.GetFocus().IsNone())
             setFocus(Qt::OtherFocusReason);
     }
-    RestartCaret();
+    m_caret.Restart();
     update();
     ShowCaretByte();
 }
@@ -194,9 +191,10 @@ void CPyxwellView::RefillKeepFocus() {
 void CPyxwellView::FlashPosition() {
     if (!HasViewFocus())
         return;
-    m_bCaretOn = true;
+    // The caret is on throughout the flash and blinks anew after it.
+    m_caret.Restart();
     m_panes.FlashPosition([this] { m_fnFlashPause(); });
-    RestartCaret();
+    m_caret.Restart();
     update();
 }
 
@@ -211,17 +209,6 @@ QRect CPyxwellView::FieldRect(CFieldRef ref) const {
 
 QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
     return m_painter.FieldBackground(ref, palette());
-}
-
-int64_t CPyxwellView::FilePosAt(const QPoint& point) const {
-    const CFieldRef ref = m_panes.Layout().FieldAt(point.x(), point.y());
-    const CEditField* field = m_panes.Field(ref);
-    if (field == nullptr || !field->IsWindowEnabled())
-        return -1;
-    if (ref.kind == CFieldRef::Kind::Hex)
-        return m_panes.CellFilePos(static_cast<const CEditHex&>(*field));
-    const int col = ref.kind == CFieldRef::Kind::Asc ? m_painter.CharAt(ref, point.x()) : -1;
-    return col < 0 ? -1 : m_panes.GetFilePos(col, ref.index);
 }
 
 bool CPyxwellView::event(QEvent* e) {
@@ -247,7 +234,6 @@ CViewKeys::SKeyPress CPyxwellView::KeyPress(const QKeyEvent* e) const {
 
 void CPyxwellView::HandleKey(QKeyEvent* e) {
     const CViewKeys::SKeyAction action = CViewKeys::Classify(KeyPress(e));
-    CEditField* field = m_panes.FocusedField();
     using A = CViewKeys::EAction;
     // Shift with a caret key chooses bytes; any other caret key ends the choice.
     if (action.bExtend) {
@@ -261,39 +247,25 @@ void CPyxwellView::HandleKey(QKeyEvent* e) {
         e->ignore();
         return;
     case A::MoveCaret:
-        if (field != nullptr && field->IsWindowEnabled()) {
-            const int caret = field->GetCaret();
-            const bool atEdge = action.nDelta < 0
-                                    ? caret == 0
-                                    : caret == static_cast<int>(field->GetWindowText().size());
-            if (atEdge && !field->HasSelection()) {
-                MoveCaretAcross(action.nDelta, 0);
-                return;
-            }
-            field->MoveCaret(action.nDelta, false);
-            RestartCaret();
+    case A::MoveWord:
+    case A::MoveHome:
+    case A::MoveEnd:
+        switch (m_panes.MoveInField(action)) {
+        case CViewPanes::EFieldMove::Across:
+            MoveCaretAcross(action.nDelta, 0);
+            break;
+        case CViewPanes::EFieldMove::Moved:
+            m_caret.Restart();
             UpdateField(m_panes.GetFocus());
+            break;
+        case CViewPanes::EFieldMove::None:
+            break;
         }
         return;
     case A::MoveLine:
         MoveCaretAcross(0, action.nDelta);
         return;
     case A::MovePage:
-        return;
-    case A::MoveWord:
-    case A::MoveHome:
-    case A::MoveEnd:
-        if (field != nullptr && field->IsWindowEnabled()) {
-            if (action.action == A::MoveWord)
-                field->MoveWord(action.nDelta, false);
-            else
-                field->MoveCaretTo(action.action == A::MoveHome
-                                       ? 0
-                                       : static_cast<int>(field->GetWindowText().size()),
-                                   false);
-            RestartCaret();
-            UpdateField(m_panes.GetFocus());
-        }
         return;
     case A::TypeCode:
         TypeCode(action.nCode);
@@ -303,7 +275,7 @@ void CPyxwellView::HandleKey(QKeyEvent* e) {
             TypeChar(c);
         return;
     case A::Refuse:
-        if (field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly())
+        if (m_panes.IsFocusEditable())
             Beep();
         return;
     }
@@ -332,7 +304,7 @@ void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
     m_panes.SetFocus(move.focus);
     if (CEditField* field = m_panes.Field(move.focus))
         field->SetSel(move.nCaret, move.nCaret);
-    RestartCaret();
+    m_caret.Restart();
     UpdateField(move.focus);
 }
 
@@ -379,19 +351,12 @@ void CPyxwellView::wheelEvent(QWheelEvent* e) {
         return;
     const QPoint angle = e->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    // Shift pages; otherwise the platform's lines per notch. High-resolution wheels send
-    // parts of a notch, summed here until they make a whole line.
+    // Shift pages; otherwise the platform's lines per notch.
     const bool pages = (e->modifiers() & Qt::ShiftModifier) != 0;
-    if (pages != m_bWheelPages) {
-        m_bWheelPages = pages;
-        m_nWheelSum = 0;
-    }
     const int perNotch = pages ? m_panes.Layout().GetLines() : QApplication::wheelScrollLines();
-    m_nWheelSum += static_cast<int64_t>(delta) * perNotch;
-    const int64_t lines = m_nWheelSum / WHEEL_NOTCH;
+    const int64_t lines = m_wheel.Turn(delta, perNotch, pages);
     if (lines == 0)
         return;
-    m_nWheelSum -= lines * WHEEL_NOTCH;
     // Turning the wheel away from the user goes towards the file's start.
     const int64_t start = m_panes.ScrolledPageStart(-lines);
     if (start == m_doc.m_nPageStart)
@@ -407,11 +372,7 @@ void CPyxwellView::wheelEvent(QWheelEvent* e) {
         }
     }
     // The byte under the mouse is another one now.
-    const QPoint pos = e->position().toPoint();
-    const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());
-    const CEditField* field = m_panes.Field(ref);
-    if (ref.kind == CFieldRef::Kind::Hex && field != nullptr && field->IsWindowEnabled())
-        m_doc.UpdateAllViews(HINT_MOUSE_CELL, const_cast<CEditField*>(field));
+    ShowMouseCell(e->position().toPoint());
 }
 
 void CPyxwellView::inputMethodEvent(QInputMethodEvent* e) {
@@ -423,10 +384,8 @@ void CPyxwellView::inputMethodEvent(QInputMethodEvent* e) {
 
 QVariant CPyxwellView::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-    case Qt::ImEnabled: {
-        const CEditField* field = m_panes.Field(m_panes.GetFocus());
-        return field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly();
-    }
+    case Qt::ImEnabled:
+        return m_panes.IsFocusEditable();
     case Qt::ImCursorRectangle:
         return m_painter.CaretRect();
     case Qt::ImFont:
@@ -439,8 +398,7 @@ QVariant CPyxwellView::inputMethodQuery(Qt::InputMethodQuery query) const {
 void CPyxwellView::TypeChar(char32_t c) {
     const int code = CCharset1252::FromUnicode(c);
     if (code == CCharset1252::NO_BYTE) {
-        CEditField* field = m_panes.FocusedField();
-        if (field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly())
+        if (m_panes.IsFocusEditable())
             Beep();
         return;
     }
@@ -448,20 +406,14 @@ void CPyxwellView::TypeChar(char32_t c) {
 }
 
 void CPyxwellView::TypeCode(unsigned int nChar) {
-    const CFieldRef ref = m_panes.GetFocus();
-    CEditField* field = m_panes.Field(ref);
     // A read-only field ignores typing without a sound, as an edit field does.
-    if (field == nullptr || !field->IsWindowEnabled() || field->IsReadOnly())
+    if (!m_panes.IsFocusEditable())
         return;
+    const CFieldRef ref = m_panes.GetFocus();
     EndSelection();
-    bool accepted = false;
-    if (ref.kind == CFieldRef::Kind::Hex)
-        accepted = static_cast<CEditHex*>(field)->OnChar(nChar, m_doc);
-    else if (ref.kind == CFieldRef::Kind::Asc)
-        accepted = static_cast<CEditAsc*>(field)->OnChar(nChar, m_doc);
-    if (!accepted)
+    if (!m_panes.TypeIntoFocus(nChar))
         Beep();
-    RestartCaret();
+    m_caret.Restart();
     UpdateLineOf(ref);
 }
 
@@ -477,15 +429,19 @@ void CPyxwellView::mouseMoveEvent(QMouseEvent* e) {
     if ((e->buttons() & Qt::LeftButton) != 0 &&
         m_selector.Drag(ref, m_painter.ColumnAt(ref, pos.x()), selection))
         SetSelection(selection);
+    if (!ShowMouseCell(pos) && m_pFrame != nullptr)
+        m_pFrame->ShowPosition(-1);
+}
+
+bool CPyxwellView::ShowMouseCell(const QPoint& pos) {
+    const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());
     const CEditField* field = m_panes.Field(ref);
     // A disabled field passes the mouse on to the view, as the margins do.
-    if (field == nullptr || !field->IsWindowEnabled()) {
-        if (m_pFrame != nullptr)
-            m_pFrame->ShowPosition(-1);
-        return;
-    }
+    if (field == nullptr || !field->IsWindowEnabled())
+        return false;
     if (ref.kind == CFieldRef::Kind::Hex)
         m_doc.UpdateAllViews(HINT_MOUSE_CELL, const_cast<CEditField*>(field));
+    return true;
 }
 
 void CPyxwellView::mousePressEvent(QMouseEvent* e) {
@@ -510,7 +466,7 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
     SetSelection(m_selector.Press(ref, col, shiftAnchor));
     // The mouse over the cell has shown this byte already.
     m_nCaretByte = m_panes.CaretFilePos();
-    RestartCaret();
+    m_caret.Restart();
     UpdateField(before);
     UpdateField(ref);
 }
@@ -534,34 +490,23 @@ void CPyxwellView::focusInEvent(QFocusEvent* e) {
     if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
         reason != Qt::MouseFocusReason)
         m_panes.SetFocus(m_panes.GetFocus());
-    RestartCaret();
+    m_caret.Restart();
     UpdateField(m_panes.GetFocus());
 }
 
 void CPyxwellView::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    m_caretTimer.stop();
+    m_caret.Stop();
     m_selector.Release();
     UpdateField(m_panes.GetFocus());
-}
-
-void CPyxwellView::timerEvent(QTimerEvent* e) {
-    if (e->timerId() != m_caretTimer.timerId()) {
-        QWidget::timerEvent(e);
-        return;
-    }
-    m_bCaretOn = !m_bCaretOn;
-    update(m_painter.CaretRect());
 }
 
 bool CPyxwellView::focusNextPrevChild(bool next) {
     const CFieldRef before = m_panes.GetFocus();
     const CFieldRef ref = m_panes.NextTabStop(next);
     if (!ref.IsNone()) {
-        m_panes.SetFocus(ref);
-        RestartCaret();
         UpdateField(before);
-        UpdateField(ref);
+        PlaceCaret({m_doc.m_nPageStart, ref, 0});
         ShowCaretByte();
     }
     return true;
@@ -587,15 +532,6 @@ void CPyxwellView::resizeEvent(QResizeEvent* e) {
     FillPage();
 }
 
-void CPyxwellView::RestartCaret() {
-    m_bCaretOn = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        m_caretTimer.start(flash / 2, this);
-    else
-        m_caretTimer.stop();
-}
-
 void CPyxwellView::UpdateField(CFieldRef ref) {
     if (m_panes.Field(ref) != nullptr)
         update(FieldRect(ref));
@@ -614,5 +550,5 @@ void CPyxwellView::UpdateLineOf(CFieldRef ref) {
 
 void CPyxwellView::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
-    m_painter.Paint(painter, e->rect(), palette(), hasFocus(), m_bCaretOn);
+    m_painter.Paint(painter, e->rect(), palette(), hasFocus(), m_caret.IsOn());
 }

@@ -2,11 +2,12 @@
 
 #include "doc/IDocView.h"
 #include "edit/CSelectionTracker.h"
+#include "view/CCaretBlink.h"
 #include "view/CViewKeys.h"
 #include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
+#include "view/CWheelSteps.h"
 
-#include <QBasicTimer>
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -77,7 +78,9 @@ public:
     [[nodiscard]] QColor FieldBackground(CFieldRef ref) const;
     // The file position of the byte under a point: a hex cell's, or a character's in a
     // character field; -1 elsewhere.
-    [[nodiscard]] int64_t FilePosAt(const QPoint& point) const;
+    [[nodiscard]] int64_t FilePosAt(const QPoint& point) const {
+        return m_painter.FilePosAt(point.x(), point.y());
+    }
 
     // The refusal beep, and the pause between the steps of the position flash (by default
     // a repaint and 100 ms of sleep). Tests record them instead.
@@ -98,7 +101,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    void timerEvent(QTimerEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -132,20 +134,18 @@ private:
     void Beep();
     void UpdateField(CFieldRef ref);
     void UpdateLineOf(CFieldRef ref);
-    void RestartCaret();
+    // The hex cell under the mouse tells the document; false when no enabled field is there.
+    bool ShowMouseCell(const QPoint& pos);
 
     CPyxwellDoc& m_doc;
     CProfileStore& m_profile;
     IViewFrame* m_pFrame;
     CViewPanes m_panes;
     CViewPainter m_painter;
+    CCaretBlink m_caret;
     bool m_bInitialized = false;
-    QBasicTimer m_caretTimer;
-    bool m_bCaretOn = true;
     CSelectionTracker m_selector;
-    // Wheel turns not yet a whole line, in lines times eighths of a degree.
-    int64_t m_nWheelSum = 0;
-    bool m_bWheelPages = false;
+    CWheelSteps m_wheel;
     int64_t m_nCaretByte = -1;
     std::function<void()> m_fnBeep;
     std::function<void()> m_fnFlashPause;

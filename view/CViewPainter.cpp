@@ -100,6 +100,17 @@ int CViewPainter::CharAt(CFieldRef ref, int x) const {
     return rel >= 0 && col < static_cast<int>(field->GetWindowText().size()) ? col : -1;
 }
 
+int64_t CViewPainter::FilePosAt(int x, int y) const {
+    const CFieldRef ref = m_panes.Layout().FieldAt(x, y);
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return -1;
+    if (ref.kind == CFieldRef::Kind::Hex)
+        return m_panes.CellFilePos(static_cast<const CEditHex&>(*field));
+    const int col = ref.kind == CFieldRef::Kind::Asc ? CharAt(ref, x) : -1;
+    return col < 0 ? -1 : m_panes.GetFilePos(col, ref.index);
+}
+
 QRect CViewPainter::CaretRect() const {
     const CFieldRef ref = m_panes.GetFocus();
     const CEditField* field = m_panes.Field(ref);

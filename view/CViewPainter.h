@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 class CEditField;
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
     // The character of a field under x; -1 beside its text.
     [[nodiscard]] int CharAt(CFieldRef ref, int x) const;
+    // The file position of the byte at a point: a hex cell's, or a character's in a character
+    // field; -1 elsewhere, and over disabled fields.
+    [[nodiscard]] int64_t FilePosAt(int x, int y) const;
 
 private:
     // The field's border, and the border with the margin before the text.

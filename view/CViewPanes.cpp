@@ -225,6 +225,44 @@ bool CViewPanes::IsHexCellFocused() const {
     return m_focus.kind == CFieldRef::Kind::Hex && field != nullptr && field->IsWindowEnabled();
 }
 
+bool CViewPanes::IsFocusEditable() const {
+    const CEditField* field = Field(m_focus);
+    return field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly();
+}
+
+bool CViewPanes::TypeIntoFocus(unsigned int nChar) {
+    CEditField* field = Field(m_focus);
+    if (m_focus.kind == CFieldRef::Kind::Hex)
+        return static_cast<CEditHex*>(field)->OnChar(nChar, m_doc);
+    if (m_focus.kind == CFieldRef::Kind::Asc)
+        return static_cast<CEditAsc*>(field)->OnChar(nChar, m_doc);
+    return false;
+}
+
+CViewPanes::EFieldMove CViewPanes::MoveInField(const CViewKeys::SKeyAction& action) {
+    CEditField* field = Field(m_focus);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return EFieldMove::None;
+    const int end = static_cast<int>(field->GetWindowText().size());
+    using A = CViewKeys::EAction;
+    switch (action.action) {
+    case A::MoveCaret:
+        if (!field->HasSelection() && field->GetCaret() == (action.nDelta < 0 ? 0 : end))
+            return EFieldMove::Across;
+        field->MoveCaret(action.nDelta, false);
+        return EFieldMove::Moved;
+    case A::MoveWord:
+        field->MoveWord(action.nDelta, false);
+        return EFieldMove::Moved;
+    case A::MoveHome:
+    case A::MoveEnd:
+        field->MoveCaretTo(action.action == A::MoveHome ? 0 : end, false);
+        return EFieldMove::Moved;
+    default:
+        return EFieldMove::None;
+    }
+}
+
 int CViewPanes::CreationIndex(CFieldRef ref) const {
     const int perLine = m_layout.GetBytesPerLine() + 2;
     int col = 0;

@@ -5,6 +5,7 @@
 #include "view/CEditAsc.h"
 #include "view/CEditHex.h"
 #include "view/CFieldRef.h"
+#include "view/CViewKeys.h"
 #include "view/CViewLayout.h"
 
 #include <cstdint>
@@ -60,6 +61,11 @@ public:
     void SetFocus(CFieldRef ref);
     [[nodiscard]] CEditField* FocusedField() { return Field(m_focus); }
     [[nodiscard]] bool IsHexCellFocused() const;
+    // The focused field takes typing: it is enabled and not read-only.
+    [[nodiscard]] bool IsFocusEditable() const;
+    // A character code typed into the focused field, one that takes typing: the hex cell's or
+    // the character field's rule, which writes to the document. False when it is refused.
+    bool TypeIntoFocus(unsigned int nChar);
     // The next or previous enabled hex cell or character field in creation order (line by
     // line: the cells, then the character field), wrapping around; none when there is none.
     [[nodiscard]] CFieldRef NextTabStop(bool forward) const;
@@ -77,6 +83,12 @@ public:
         int nCaret = 0;
     };
     [[nodiscard]] bool CaretMoveTarget(int dx, int dy, SCaretMove& move) const;
+    // A caret key that moves within the focused field: MoveCaret, MoveWord, MoveHome or
+    // MoveEnd, nothing extended. Across, with nothing moved, is a MoveCaret from the field's
+    // edge in its direction with nothing selected: it goes on as CaretMoveTarget(nDelta, 0).
+    // None without an enabled focused field, and for the other keys.
+    enum class EFieldMove { None, Moved, Across };
+    [[nodiscard]] EFieldMove MoveInField(const CViewKeys::SKeyAction& action);
     // Where the caret's byte stands on the page that starts at nPageStart: the hex cell with the
     // caret at the same place among its digits, or the character field with the caret at the
     // same place by the byte. False when the byte is not on that page, or no enabled hex cell
