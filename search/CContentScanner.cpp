@@ -17,9 +17,9 @@
 
 namespace {
 
-// Bytes read at once: several blocks, so that the kernel is asked less often. Reads always
+// A read takes several blocks (READ_SIZE), so that the kernel is asked less often. Reads always
 // end where a block ends, so only the pattern's length less one byte is carried over.
-constexpr int64_t READ_SIZE = 1 << 19;
+constexpr int64_t READ_SIZE = CContentScanner::READ_SIZE;
 constexpr int64_t CARRY_ROOM = 128;
 constexpr size_t POSITION_BATCH = 1024;
 
@@ -141,8 +141,10 @@ bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, bool bZeroI
 // segment k below is the set of start positions that block k adds, the stop state is read
 // before each segment, and a segment is examined only when all the bytes of its block could
 // be read.
-CContentScanner::CContentScanner(const ContentPattern& pattern)
-    : m_nLength(std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX)),
+CContentScanner::CContentScanner(const ContentPattern& pattern, CReadingWay::Policy policy,
+                                 CReadingWay::ClockFn clock)
+    : m_nLength(std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX)), m_policy(policy),
+      m_clock(clock ? std::move(clock) : CReadingWay::ClockFn(&CReadingWay::ThreadTime)),
       m_bAllZero(std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
                              [](unsigned char b) { return b == 0; })),
       m_bAnyZero(std::any_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
@@ -204,7 +206,9 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
     CMappedWindow window(fd);
-    bool bMapped = bRegular && !bSparse && fileLength >= MAP_MIN_LENGTH && CMappedWindow::Usable();
+    bool bMappable =
+        bRegular && !bSparse && m_policy != CReadingWay::Policy::Read && CMappedWindow::Usable();
+    CReadingWay way(m_policy, fileLength, m_clock);
 
     for (int64_t k = 0;; ++k) {
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())
@@ -234,24 +238,29 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         // Where the examination of this segment begins: after a read of the mapping faulted,
         // past what the sink already has of it.
         int64_t examineFrom = begin;
-        if (bMapped && need <= fileLength) {
-            if (!window.Covers(begin, need)) {
+        const bool bBuffered = base + have >= need || bEof || nReadError != 0;
+        if (bMappable && need <= fileLength && !bBuffered && !window.Covers(begin, need)) {
+            // A new stretch begins: read or mapped, as the measurements say.
+            if (way.Next(begin) == CReadingWay::Way::Map) {
                 // The window ends where a block ends, so that the next one overlaps it by no
                 // more than a block's overlap and a page.
-                const int64_t limit = std::min(begin + MAP_WINDOW, fileLength);
-                bMapped = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
-            }
-            if (bMapped) {
-                if (ExamineMapped(window, m_finder, m_bAnyZero, fd, begin, end, need, sink, batch,
-                                  examineFrom)) {
-                    sink.Scanned(end);
-                    continue;
-                }
-                // The file shrank, or a page of it could not be read: the rest is read with
-                // pread, which sees the new end or reports the error as for any other file.
+                const int64_t limit = std::min(way.MapEnd(), fileLength);
+                if (limit - begin >= SCAN_BLOCK_SIZE)
+                    bMappable = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
+            } else {
                 window.Unmap();
-                bMapped = false;
             }
+        }
+        if (bMappable && window.Covers(begin, need)) {
+            if (ExamineMapped(window, m_finder, m_bAnyZero, fd, begin, end, need, sink, batch,
+                              examineFrom)) {
+                sink.Scanned(end);
+                continue;
+            }
+            // The file shrank, or a page of it could not be read: the rest is read with
+            // pread, which sees the new end or reports the error as for any other file.
+            window.Unmap();
+            bMappable = false;
         }
 
         if (base + have < need && !bEof && nReadError == 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/CFileError.h"
 #include "search/CByteFinder.h"
+#include "search/CReadingWay.h"
 #include "search/ContentPattern.h"
 #include "search/IPositionSink.h"
 
@@ -21,14 +22,15 @@ public:
     // a success with nothing read.
     using OpenedFn = std::function<bool(const struct stat& st)>;
 
-    // Regular files of at least this length, holes aside, are read through a mapping of
-    // MAP_WINDOW bytes at a time instead of copied into a buffer. Below it, setting up and
-    // tearing down the mappings costs more than the copy saves, the more so when several
-    // threads scan at once (they take turns at the process's mapping lock).
-    static constexpr int64_t MAP_MIN_LENGTH = int64_t{2} << 20;
-    static constexpr int64_t MAP_WINDOW = int64_t{16} << 20;
+    // Bytes copied by one read, and mapped at once once the mapping has won (CReadingWay).
+    static constexpr int64_t READ_SIZE = int64_t{1} << 19;
+    static constexpr int64_t MAP_WINDOW = CReadingWay::MAP_STRETCH;
 
-    explicit CContentScanner(const ContentPattern& pattern);
+    // Regular files without holes are read the way that `policy` chooses (CReadingWay), timed
+    // with `clock` (the thread's processor time when not given); other files are read.
+    explicit CContentScanner(const ContentPattern& pattern,
+                             CReadingWay::Policy policy = CReadingWay::Policy::Choose,
+                             CReadingWay::ClockFn clock = {});
 
     // Scans the file `name` inside the directory `directory` (ending in "/"), open as `dirFd`;
     // or, with AT_FDCWD and an empty directory, the file at the path `name`. Errors name the
@@ -40,6 +42,8 @@ public:
 
 private:
     int64_t m_nLength;
+    CReadingWay::Policy m_policy;
+    CReadingWay::ClockFn m_clock;
     bool m_bAllZero;
     bool m_bAnyZero;
     CByteFinder m_finder;
