@@ -152,14 +152,8 @@ CContentScanner::CContentScanner(const ContentPattern& pattern, CReadingWay::Pol
       m_finder(pattern.bytes.data(), static_cast<size_t>(std::max<int64_t>(m_nLength, 1)),
                pattern.exact) {}
 
-bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* name,
-                           const std::atomic<int>& state, IPositionSink& sink,
-                           std::optional<CFileError>& error, const OpenedFn& fnOpened) const {
-    error.reset();
-    const int64_t length = m_nLength;
-    if (length == 0)
-        return true;
-
+COwnedFd CContentScanner::Open(int dirFd, std::string_view directory, const char* name,
+                               struct stat& st, std::optional<CFileError>& error) const {
     // Opened without blocking, so that a FIFO cannot hang the open; a regular file or a block
     // device reads the same either way.
     int fd;
@@ -168,18 +162,48 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error.emplace(CFileError::CauseFromErrno(errno), PathOf(directory, name));
-        return false;
+        return COwnedFd();
     }
-    const COwnedFd file(fd);
-    struct stat st {};
+    COwnedFd file(fd);
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ||
         S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
         // A character device can block a read for ever (a terminal) or never end (/dev/zero),
         // and a stop request could not end such a read.
         error.emplace(FileCause::accessDenied, PathOf(directory, name));
-        return false;
+        return COwnedFd();
     }
+    return file;
+}
+
+int64_t CContentScanner::BlockStep() const {
+    return m_nLength == 0 ? 0 : SCAN_BLOCK_SIZE - m_nLength - 1;
+}
+
+int64_t CContentScanner::SegmentBegin(int64_t k) const {
+    return k == 0 ? 0 : k * BlockStep() + 2;
+}
+
+bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* name,
+                           const std::atomic<int>& state, IPositionSink& sink,
+                           std::optional<CFileError>& error, const OpenedFn& fnOpened) const {
+    error.reset();
+    if (m_nLength == 0)
+        return true;
+    struct stat st {};
+    const COwnedFd file = Open(dirFd, directory, name, st, error);
+    if (file.Get() < 0)
+        return false;
     if (fnOpened && !fnOpened(st))
+        return true;
+    return ScanBlocks(file.Get(), st, 0, INT64_MAX, directory, name, state, sink, error);
+}
+
+bool CContentScanner::ScanBlocks(int fd, const struct stat& st, int64_t firstBlock,
+                                 int64_t endBlock, std::string_view directory, const char* name,
+                                 const std::atomic<int>& state, IPositionSink& sink,
+                                 std::optional<CFileError>& error) const {
+    const int64_t length = m_nLength;
+    if (length == 0)
         return true;
     const bool bRegular = S_ISREG(st.st_mode);
     const int64_t fileLength = st.st_size;
@@ -192,16 +216,16 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
 
     // Block k starts at k * step and ends at k * step + SCAN_BLOCK_SIZE; the start positions
     // that it adds are [segmentBegin(k), segmentBegin(k + 1)).
-    const int64_t step = SCAN_BLOCK_SIZE - length - 1;
+    const int64_t step = BlockStep();
     auto blockEnd = [&](int64_t k) { return k * step + SCAN_BLOCK_SIZE; };
-    auto segmentBegin = [&](int64_t k) { return k == 0 ? 0 : k * step + 2; };
+    auto segmentBegin = [&](int64_t k) { return SegmentBegin(k); };
 
     const int64_t capacity = std::clamp<int64_t>(fileLength + 1, SCAN_BLOCK_SIZE, READ_SIZE);
     if (fileLength > capacity)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     unsigned char* const area = ThreadBuffer();
     unsigned char* data = area + CARRY_ROOM; // holds the file from position base on
-    int64_t base = 0;
+    int64_t base = segmentBegin(firstBlock);
     int64_t have = 0; // bytes at data
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
@@ -210,7 +234,7 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         bRegular && !bSparse && m_policy != CReadingWay::Policy::Read && CMappedWindow::Usable();
     CReadingWay way(m_policy, fileLength, m_clock);
 
-    for (int64_t k = 0;; ++k) {
+    for (int64_t k = firstBlock; k < endBlock; ++k) {
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())
             return true;
         const int64_t begin = segmentBegin(k);
@@ -318,4 +342,5 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         if (bEof && available <= need)
             return true;
     }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CFileError.h"
+#include "platform/COwnedFd.h"
 #include "search/CByteFinder.h"
 #include "search/CReadingWay.h"
 #include "search/ContentPattern.h"
@@ -39,6 +40,23 @@ public:
     bool Scan(int dirFd, std::string_view directory, const char* name,
               const std::atomic<int>& state, IPositionSink& sink, std::optional<CFileError>& error,
               const OpenedFn& fnOpened = {}) const;
+
+    // The pieces of a scan, for scanning one file on several threads (CSplitScan).
+    //
+    // Opens the file for a scan and takes its status; an invalid descriptor with `error` set
+    // when it cannot be opened or is not a file that a scan reads.
+    COwnedFd Open(int dirFd, std::string_view directory, const char* name, struct stat& st,
+                  std::optional<CFileError>& error) const;
+    // Every block begins this many bytes after the one before; 0 without a pattern.
+    [[nodiscard]] int64_t BlockStep() const;
+    // Position of the first start that block k adds (CSuchen::ScanContent describes blocks).
+    [[nodiscard]] int64_t SegmentBegin(int64_t k) const;
+    // Scans the starts that blocks [firstBlock, endBlock) add, in the open file `fd` whose
+    // status is `st`, as Scan would: the sink gets the same calls for those blocks. Answers true
+    // at the end of the last block, at the end of the file, or at a stop.
+    bool ScanBlocks(int fd, const struct stat& st, int64_t firstBlock, int64_t endBlock,
+                    std::string_view directory, const char* name, const std::atomic<int>& state,
+                    IPositionSink& sink, std::optional<CFileError>& error) const;
 
 private:
     int64_t m_nLength;
