@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <pthread.h>
+#include <system_error>
 
 namespace {
 
@@ -30,7 +31,12 @@ void CSearchWalk::Start(Options options, CContentPass* pPass) {
     if (m_thread.joinable())
         return;
     m_pPass = pPass;
-    m_thread = std::thread(&CSearchWalk::Run, this, std::move(options));
+    try {
+        m_thread = std::thread(&CSearchWalk::Run, this, options);
+    } catch (const std::system_error&) {
+        // No thread to be had: the walk runs here, as it would beside.
+        Run(std::move(options));
+    }
 }
 
 void CSearchWalk::Wait() {

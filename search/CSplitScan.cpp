@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,14 +43,15 @@ public:
         : m_scanner(scanner), m_fd(fd), m_st(st), m_directory(directory), m_name(name),
           m_state(state), m_bPositions(bPositions), m_blocksPerPiece(blocksPerPiece),
           m_pieces(nPieces), m_nAhead(2 * size_t{nWorkers}) {
-        for (unsigned i = 0; i < nWorkers; ++i)
-            m_workers.emplace_back(&CSplit::WorkerProc, this);
+        try {
+            for (unsigned i = 0; i < nWorkers; ++i)
+                m_workers.emplace_back(&CSplit::WorkerProc, this);
+        } catch (...) {
+            End();
+            throw;
+        }
     }
-    ~CSplit() {
-        Cancel();
-        for (std::thread& worker : m_workers)
-            worker.join();
-    }
+    ~CSplit() { End(); }
     CSplit(const CSplit&) = delete;
     CSplit& operator=(const CSplit&) = delete;
 
@@ -90,6 +93,11 @@ private:
     static constexpr size_t PIECE_ROOM = CSplitScan::PIECE_ROOM;
 
     void WorkerProc();
+    void End() {
+        Cancel();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
     void Cancel() {
         {
             const std::lock_guard<std::mutex> lock(m_lock);
@@ -137,6 +145,8 @@ void CSplit::CPieceSink::Publish(bool bLast) {
 }
 
 void CSplit::WorkerProc() {
+    // Named for top and the debugger.
+    ::pthread_setname_np(::pthread_self(), "pyx-scan");
     for (;;) {
         size_t nPiece = 0;
         {
@@ -258,7 +268,14 @@ bool CSplitScan::Scan(const CContentScanner& scanner, int dirFd, std::string_vie
     const int64_t blocksPerPiece = std::max<int64_t>(piece / step, 1);
     const int64_t blocks = length / step + 1;
     const auto nPieces = static_cast<size_t>((blocks + blocksPerPiece - 1) / blocksPerPiece);
-    CSplit split(scanner, file.Get(), st, directory, name, state, sink.NeedsPositions(),
-                 blocksPerPiece, nPieces, nWorkers);
-    return split.Deliver(sink, error);
+    std::optional<CSplit> split;
+    try {
+        split.emplace(scanner, file.Get(), st, directory, name, state, sink.NeedsPositions(),
+                      blocksPerPiece, nPieces, nWorkers);
+    } catch (const std::system_error&) {
+        // No thread to be had: the scan runs on this one alone.
+        return scanner.ScanBlocks(file.Get(), st, 0, INT64_MAX, directory, name, state, sink,
+                                  error);
+    }
+    return split->Deliver(sink, error);
 }
