@@ -230,8 +230,9 @@ bool CContentScanner::ScanBlocks(int fd, const struct stat& st, int64_t firstBlo
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
     CMappedWindow window(fd);
-    bool bMappable =
-        bRegular && !bSparse && m_policy != CReadingWay::Policy::Read && CMappedWindow::Usable();
+    // Whether mappings can be read safely is asked only when one is wanted: it costs a system
+    // call, which a small file would pay for nothing.
+    bool bMappable = bRegular && !bSparse && m_policy != CReadingWay::Policy::Read;
     CReadingWay way(m_policy, fileLength, m_clock);
 
     for (int64_t k = firstBlock; k < endBlock; ++k) {
@@ -270,7 +271,8 @@ bool CContentScanner::ScanBlocks(int fd, const struct stat& st, int64_t firstBlo
                 // more than a block's overlap and a page.
                 const int64_t limit = std::min(way.MapEnd(), fileLength);
                 if (limit - begin >= SCAN_BLOCK_SIZE)
-                    bMappable = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
+                    bMappable = CMappedWindow::Usable() &&
+                                window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
             } else {
                 window.Unmap();
             }
