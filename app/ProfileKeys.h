@@ -14,6 +14,8 @@ constexpr const char* PROFILE_Y = "Y";
 constexpr const char* PROFILE_CX = "CX";
 constexpr const char* PROFILE_CY = "CY";
 constexpr const char* PROFILE_MAXIMIZE = "Maximize";
+// Whether the overview strip is shown beside the view: 1 (the default) or 0.
+constexpr const char* PROFILE_UEBERSICHT = "Uebersicht";
 constexpr const char* PROFILE_SUCHEN = "Suchen";
 constexpr const char* PROFILE_VERZEICHNIS = "Verzeichnis";
 // The window rectangle's keys read this when missing: "let the window system decide".

@@ -6,6 +6,7 @@
 # small pieces; -readin, written back, dropped and read in once by cat. The exact line of each
 # state once more with one busy process beside both sides (-loaded). The sides take turns, five
 # times, and each keeps its best time.
+# Then the memory that a search with more hits than the mark limit holds before it gives up.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 prog="$PYX_BUILD/benchmarks/find_bench"
@@ -59,3 +60,23 @@ find_lines() {
 find_lines fresh
 pyx_readin "$text"
 find_lines readin
+
+# The memory of the marks: 21 MiB of blanks, every byte a hit. With a mark limit of 20 million
+# positions (160 MB, no power of two) the search gives up at the limit ("zu viele Fundstellen");
+# with one of 30 million it keeps all 22 million. What it held is its peak less that of a search
+# without hits in the same file (the program and the file's mapped pages); it must stay within
+# the limit, or the positions it keeps, and a small fixed amount.
+blanks="$dir/blanks.txt"
+head -c $((21 << 20)) /dev/zero | tr '\0' ' ' >"$blanks"
+read -r base _ _ < <("$prog" --memory 20000000 "$blanks" x)
+read -r over overflowed _ < <("$prog" --memory 20000000 "$blanks" ' ')
+read -r kept _ count < <("$prog" --memory 30000000 "$blanks" ' ')
+[ "$overflowed" = 1 ] && [ "$count" = $((21 << 20)) ] ||
+    { echo "find: the blanks did not give the expected hits" >&2; exit 1; }
+pyx_memory() {
+    awk -v n="$1" -v p="$2" -v b="$base" -v c="$3" -v r="$4" 'BEGIN {
+        held = (p - b) / 1024; cap = c * 8 / 1048576
+        printf "%s: ours %.0f MiB, %s %.0f MiB, ratio %.2f\n", n, held, r, cap, held / cap }'
+}
+pyx_memory "find-marks-memory-overflow-21MiB" "$over" 20000000 "limit"
+pyx_memory "find-marks-memory-kept-21MiB" "$kept" "$count" "positions"

@@ -34,10 +34,11 @@ const std::vector<SMenu>& MenuLayout() {
          {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_SUCHEN, 0, ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0,
           ID_APP_EXIT}},
         {"&Ansicht",
-         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_ZEIGE_POSITION, ID_ALT_DARSTELLUNG}},
+         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_UEBERSICHT, 0, ID_ZEIGE_POSITION,
+          ID_ALT_DARSTELLUNG}},
         {"Navigation",
          {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE, 0,
-          ID_IN_DATEI_SUCHEN}},
+          ID_POSITION_EINGEBEN, ID_IN_DATEI_SUCHEN}},
         {"Markieren",
          {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
           ID_MARK_NAECHSTE, ID_MARK_LETZTE, 0, ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN}},
@@ -105,6 +106,9 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten", nullptr, nullptr},
         {ID_VIEW_STATUS_BAR, "S&tatusleiste",
          "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten", nullptr, nullptr},
+        {ID_UEBERSICHT, "Ü&bersicht",
+         "Blendet die Übersicht der ganzen Datei ein oder aus.\nÜbersicht ein-/ausschalten",
+         nullptr, nullptr},
         {ID_ZEIGE_POSITION, "Zeige Position\tStrg+P",
          "Die Markierung zwischen den beiden Darstellungen hin- und herschalten\nZeige Position",
          "Ctrl+P", "showpos"},
@@ -117,6 +121,9 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         {ID_NAECHSTE_SEITE, "nächste Seite\tBild ab", "nächste Seite anzeigen\nnächste Seite",
          "PgDown", "nextpage"},
         {ID_DATEIENDE, "Dateiende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend"},
+        {ID_POSITION_EINGEBEN, "Gehe zu Position ...\tStrg+G",
+         "Eine Dateiposition im Feld der Positionsleiste eingeben\nGehe zu Position", "Ctrl+G",
+         nullptr},
         {ID_IN_DATEI_SUCHEN, "In Datei suchen ...\tStrg+F",
          "Sucht einen Text oder Hex-Bytes in der geöffneten Datei und markiert die "
          "Fundstellen\nIn Datei suchen",
@@ -150,13 +157,17 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         {ID_EDIT_CUT, nullptr, "", "Ctrl+X; Shift+Del", nullptr},
         {ID_EDIT_PASTE, nullptr, "", "Ctrl+V; Shift+Ins", nullptr},
         {ID_EDIT_UNDO, nullptr, "", "Ctrl+Z; Alt+Backspace", nullptr},
-        // Into the position bar's field, to type a position there.
-        {ID_POSITION_EINGEBEN, nullptr, "", "Ctrl+G", nullptr},
         // Pane switching: the view has no panes to switch.
         {ID_NEXT_PANE, nullptr, "", "F6", nullptr},
         {ID_PREV_PANE, nullptr, "", "Shift+F6", nullptr},
     };
     return commands;
+}
+
+QList<QKeySequence> CCommandTable::Keys(const SCommand& command) {
+    if (command.keys == nullptr)
+        return {};
+    return QKeySequence::listFromString(QString::fromLatin1(command.keys));
 }
 
 CCommandTable::CCommandTable(QMainWindow& window) : m_window(window) {
@@ -176,8 +187,7 @@ CCommandTable::CCommandTable(QMainWindow& window) : m_window(window) {
             action->setIcon(icon);
         }
         if (command.keys != nullptr) {
-            const QList<QKeySequence> keys =
-                QKeySequence::listFromString(QString::fromLatin1(command.keys));
+            const QList<QKeySequence> keys = Keys(command);
             action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             const bool editing = command.id == ID_EDIT_COPY || command.id == ID_EDIT_CUT ||
@@ -292,6 +302,10 @@ bool CCommandTable::RunCommand(int id) {
     }
     UpdateCommandUi();
     return true;
+}
+
+bool CCommandTable::IsAccelerator(QKeyCombination key) const {
+    return FindAccelerator(Normalized(key)) != nullptr;
 }
 
 const CCommandTable::SAccelerator* CCommandTable::FindAccelerator(QKeyCombination key) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QKeySequence>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 
@@ -36,6 +38,8 @@ public:
         const char* icon;   // toolbar image name; nullptr: not on the toolbar
     };
     [[nodiscard]] static const std::vector<SCommand>& Commands();
+    // The keys of a command's record; none for a command without keys.
+    [[nodiscard]] static QList<QKeySequence> Keys(const SCommand& command);
 
     // Creates the actions on the window; they work wherever the focus is in it.
     explicit CCommandTable(QMainWindow& window);
@@ -65,6 +69,8 @@ public:
     [[nodiscard]] QMenu* RecentMenu() const { return m_pRecentMenu; }
     [[nodiscard]] QAction* RecentPlaceholder() const { return m_pRecentPlaceholder; }
     [[nodiscard]] QAction* Action(int id) const;
+    // Whether the key is one of the commands' keys, those that nothing handles included.
+    [[nodiscard]] bool IsAccelerator(QKeyCombination key) const;
 
     // Evaluates every enabling rule and checked state now.
     void UpdateCommandUi();

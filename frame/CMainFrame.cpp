@@ -13,8 +13,10 @@
 #include "frame/CommandIds.h"
 #include "frame/IFrameUi.h"
 #include "frame/WindowRect.h"
+#include "overview/COverviewPane.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
+#include "search/FindText.h"
 #include "view/CPyxwellView.h"
 
 #include <QApplication>
@@ -40,8 +42,6 @@
 namespace {
 
 const QString UNTITLED = QStringLiteral("Unbenannt");
-const char* const TEXT_NOT_FOUND = "nicht gefunden";
-const char* const TEXT_FOUND = "%1 Fundstellen";
 constexpr int MIN_WIDTH = 474;
 constexpr int MIN_HEIGHT = 300;
 
@@ -82,6 +82,8 @@ void CMainFrame::BindCommands() {
          run(&F::OnViewStatusBar),
          {},
          [this] { return !m_pStatusBar->isHidden(); }},
+        {ID_UEBERSICHT, [this] { m_pOverview->ToggleStrip(); }, {},
+         [this] { return m_pOverview->IsStripShown(); }},
         {ID_ZEIGE_POSITION, run(&F::OnZeigePosition), open, {}},
         {ID_ALT_DARSTELLUNG,
          run(&F::OnAltDarstellung),
@@ -127,7 +129,11 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
     BindCommands();
 
     m_pView = new CPyxwellView(m_doc, m_profile, this, this);
-    setCentralWidget(m_pView);
+    m_pOverview = new COverviewPane(m_doc, m_profile, m_pView, this);
+    m_pOverview->SetGoToHandler([this](int64_t pos) { MovePageTo(pos, true); });
+    m_pOverview->SetPageHandler(
+        [this](bool bNext) { RunCommand(bNext ? ID_NAECHSTE_SEITE : ID_VORHERIGE_SEITE); });
+    setCentralWidget(m_pOverview);
 
     ShowPosition(0);
     ShowLength(0);
@@ -358,6 +364,10 @@ void CMainFrame::ReportFileError(const CFileError& error) {
     m_ui.ReportFileError(error);
 }
 
+bool CMainFrame::IsFrameKey(QKeyCombination key) const {
+    return m_commands.IsAccelerator(key);
+}
+
 // --- Commands -------------------------------------------------------------------------
 
 QAction* CMainFrame::Action(int id) const {
@@ -510,16 +520,14 @@ void CMainFrame::OnInDateiSuchen() {
 void CMainFrame::ShowFound(std::vector<int64_t> positions, bool bReplace) {
     if (!m_doc.IsOpen())
         return;
-    const auto first = std::lower_bound(positions.begin(), positions.end(), m_doc.m_nPageStart);
-    const int64_t target = first == positions.end() ? -1 : *first;
-    const auto count = static_cast<qlonglong>(positions.size());
-    m_doc.SetFoundMarks(std::move(positions), bReplace);
-    if (target < 0) {
-        m_pStatusBar->showMessage(QString::fromUtf8(TEXT_NOT_FOUND));
-        return;
+    const SFoundPlace place = FindFoundPlace(positions, m_doc.m_nPageStart);
+    const std::string text = FoundText(positions.size(), place.bWrapped);
+    // Without a hit the marks stay as they were, also when hits were to replace them.
+    if (!positions.empty()) {
+        m_doc.SetFoundMarks(std::move(positions), bReplace);
+        MovePageTo(place.nPos, true);
     }
-    MovePageTo(target, true);
-    m_pStatusBar->showMessage(QString::fromUtf8(TEXT_FOUND).arg(count));
+    m_pStatusBar->ShowNote(QString::fromStdString(text));
 }
 
 void CMainFrame::OnMarkErste() {

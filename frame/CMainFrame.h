@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/CRecentFileList.h"
-#include "app/IDocOpener.h"
 #include "dialogs/CDlgAltDar.h"
 #include "doc/IDocFrame.h"
 #include "frame/CCommandTable.h"
 #include "search/CDlgSearch.h"
+#include "search/ISearchFrame.h"
 #include "view/IViewFrame.h"
 
 #include <QAction>
@@ -23,6 +23,7 @@ class CDlgFindInFile;
 class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
+class COverviewPane;
 class CPyxwellView;
 class CProfileStore;
 class CPyxwellDoc;
@@ -32,7 +33,7 @@ class IFrameUi;
 // handlers and enabling rules of the command table's commands. Page and mark commands move
 // the document and then tell the view with an update hint; the position bar and the status
 // bar show what the document reports.
-class CMainFrame : public QMainWindow, public IDocFrame, public IViewFrame, public IDocOpener {
+class CMainFrame : public QMainWindow, public IDocFrame, public IViewFrame, public ISearchFrame {
     Q_OBJECT
 public:
     // Entries of the recent-file list in the "Datei" menu, and the characters their names
@@ -60,6 +61,7 @@ public:
     // not be read again after a resize.
     void ShowPosition(int64_t pos) override;
     void ReportFileError(const CFileError& error) override;
+    [[nodiscard]] bool IsFrameKey(QKeyCombination key) const override;
 
     // The one way files are opened: the unsaved-changes question, the open, the title and
     // the recent-file list.
@@ -81,6 +83,8 @@ public:
     [[nodiscard]] CMyDlgBar1* PositionBar() const { return m_pDlgBar; }
     [[nodiscard]] CMyStatusBar* StatusBar() const { return m_pStatusBar; }
     [[nodiscard]] CPyxwellView* View() const { return m_pView; }
+    // The view with the overview strip beside it.
+    [[nodiscard]] COverviewPane* Overview() const { return m_pOverview; }
     [[nodiscard]] const CRecentFileList& RecentFiles() const { return m_recentFiles; }
     // The recent-file entries of the "Datei" menu, in menu order.
     [[nodiscard]] const std::vector<QAction*>& RecentFileActions() const { return m_recentActions; }
@@ -144,7 +148,8 @@ private:
     void OnPositionEingeben();
     void OnInDateiSuchen();
     // The positions found in the open file become its marks (or join them); the view goes to
-    // the first at or after the page start, or the status bar says there is none.
+    // the first at or after the page start, or round to the file's first. The status bar says
+    // how many there are, until the next key or click.
     void ShowFound(std::vector<int64_t> positions, bool bReplace);
     void OnMarkErste();
     void OnMarkVorherige();
@@ -164,6 +169,7 @@ private:
     // The second band of the top area, beside the toolbar: it carries the position bar.
     QToolBar* m_pPositionBand = nullptr;
     CPyxwellView* m_pView = nullptr;
+    COverviewPane* m_pOverview = nullptr;
     std::vector<QAction*> m_recentActions;
     CRecentFileList m_recentFiles{RECENT_FILES};
     // The widget of this window that had the focus last, the menu bar aside: while the menu

@@ -52,7 +52,7 @@ CMyDlgBar1::CMyDlgBar1(QWidget* parent)
     m_pPageSize->setFixedWidth(du.XDown(40));
 
     m_pSlider->setToolTip(QStringLiteral("Dateipositionsanzeige"));
-    m_pPosition->setToolTip(QStringLiteral("Dateiposition (immer dezimal)"));
+    m_pPosition->setToolTip(QStringLiteral("Dateiposition (immer dezimal, Strg+G)"));
     m_pPageSize->setToolTip(QStringLiteral("Verwendende Seitengröße in Byte"));
     m_pUsePageSize->setToolTip(QStringLiteral("Kennzeichen, ob Seitengröße verwendet werden soll"));
 

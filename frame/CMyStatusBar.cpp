@@ -3,11 +3,13 @@
 #include "app/ProfileKeys.h"
 #include "platform/CProfileStore.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,25 @@ CMyStatusBar::CMyStatusBar(CProfileStore& profile, QWidget* parent)
         addPermanentWidget(label);
         m_apPanes[i] = label;
     }
+    // A prompt that takes the note's place ends it.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (!m_strNote.isEmpty() && text != m_strNote)
+            EndNote();
+    });
+}
+
+void CMyStatusBar::ShowNote(const QString& text) {
+    m_strNote = text;
+    showMessage(text);
+    // The keys and clicks of the whole window pass here first, whichever widget takes them.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void CMyStatusBar::EndNote() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    const QString note = std::exchange(m_strNote, QString());
+    if (currentMessage() == note)
+        clearMessage();
 }
 
 QLabel* CMyStatusBar::PaneLabel(Pane pane) const {
@@ -95,7 +116,12 @@ QString CMyStatusBar::PaneToolTip(Pane pane) const {
 }
 
 bool CMyStatusBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
+    const QEvent::Type type = event->type();
+    if (!m_strNote.isEmpty() &&
+        (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel) &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window())
+        EndNote();
+    if (type == QEvent::ToolTip) {
         for (size_t i = 0; i < m_apPanes.size(); ++i) {
             if (watched != m_apPanes[i])
                 continue;

@@ -31,6 +31,10 @@ public:
     [[nodiscard]] QLabel* PaneLabel(Pane pane) const;
     [[nodiscard]] QString IdleText() const;
 
+    // A message in the prompt pane that stays until the user's next key, click or wheel turn
+    // in the window, as a prompt goes when the pointer leaves its item; then "Bereit" is back.
+    void ShowNote(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,8 +42,11 @@ private:
     void SetPane(Pane pane, const QString& text);
     static QString FormatNumber(int64_t value, bool bHex);
     [[nodiscard]] bool OptionSet(const char* key) const;
+    void EndNote();
 
     CProfileStore& m_profile;
     QLabel* m_pIdle;
     std::array<QLabel*, 3> m_apPanes{};
+    // The note shown, while it is shown.
+    QString m_strNote;
 };

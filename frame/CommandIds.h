@@ -20,6 +20,7 @@ constexpr int ID_MARK_NAECHSTE = 32789;
 constexpr int ID_MARK_LETZTE = 32790;
 constexpr int ID_POSITION_EINGEBEN = 32791;
 constexpr int ID_IN_DATEI_SUCHEN = 32792;
+constexpr int ID_UEBERSICHT = 32810;
 
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_SAVE_AS = 57604;

@@ -1,7 +1,6 @@
 #include "search/CDlgSearch.h"
 
 #include "app/AppTitle.h"
-#include "app/IDocOpener.h"
 #include "app/ProfileKeys.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
@@ -12,6 +11,7 @@
 #include "search/CNeuListCtrl.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"
+#include "search/ISearchFrame.h"
 #include "search/SearchPatternBytes.h"
 #include "search/CSearchState.h"
 #include "search/CSuchen.h"
@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,27 +44,12 @@ constexpr int ROWS_PER_MS = 1000;
 constexpr int MAX_ROWS_INTERVAL_MS = 500;
 constexpr int ERROR_TEXT_LIMIT = 1024;
 constexpr char FIELD_SEPARATOR = ';';
-// White space around a name pattern: blank, tab, line feed, vertical tab, form feed, return.
-constexpr const char* PATTERN_SPACE = " \t\n\v\f\r";
 
 const char* const TEXT_BROWSE_TITLE = "Verzeichnis suchen";
 const char* const TEXT_TOO_MANY_MARKS =
     "Die Datei enthält zu viele Fundstellen, um sie alle zu markieren: Sie passen nicht in den "
     "Arbeitsspeicher. Die Datei wird ohne Markierungen geöffnet.";
 const char* const TEXT_LINE_BREAK = "\r\n";
-
-// The removed rows before `index` in a Fenwick tree over the indexes of a pass.
-size_t RemovedBefore(const std::vector<uint32_t>& tree, size_t index) {
-    size_t n = 0;
-    for (size_t i = index; i > 0; i &= i - 1)
-        n += tree[i - 1];
-    return n;
-}
-
-void MarkRemoved(std::vector<uint32_t>& tree, size_t index) {
-    for (size_t i = index + 1; i <= tree.size(); i += i & (~i + 1))
-        ++tree[i - 1];
-}
 
 int RowsInterval(size_t rows, int least) {
     return std::clamp(static_cast<int>(rows / ROWS_PER_MS), least, MAX_ROWS_INTERVAL_MS);
@@ -80,18 +64,10 @@ std::string Bytes(const QString& text) {
     return QFile::encodeName(text).toStdString();
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(PATTERN_SPACE);
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(PATTERN_SPACE);
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
-CDlgSearch::CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent)
-    : m_pOpener(pOpener), m_profile(profile), m_pParent(pParent),
+CDlgSearch::CDlgSearch(ISearchFrame* pFrame, CProfileStore& profile, QWidget* pParent)
+    : m_pFrame(pFrame), m_profile(profile), m_pParent(pParent),
       m_nMarkLimit(CMarkCollector::DefaultLimit()), m_nPassWorkers(CContentPass::DefaultWorkers()),
       m_pPassTimer(new QTimer(this)), m_pWalkTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
@@ -180,12 +156,7 @@ bool CDlgSearch::UpdateData(bool bSaveAndValidate) {
         m_pWnd->m_pEditText->setText(m_strText);
         m_pWnd->m_pCheckSubdirs->setChecked(m_bSubdirs);
         m_pWnd->m_pCheckCase->setChecked(m_bCaseSensitive);
-        m_pWnd->m_pRadioAscii->setAutoExclusive(false);
-        m_pWnd->m_pRadioHex->setAutoExclusive(false);
-        m_pWnd->m_pRadioAscii->setChecked(m_nMode == 0);
-        m_pWnd->m_pRadioHex->setChecked(m_nMode == 1);
-        m_pWnd->m_pRadioAscii->setAutoExclusive(true);
-        m_pWnd->m_pRadioHex->setAutoExclusive(true);
+        m_pWnd->SetMode(m_nMode);
         return true;
     }
     const QString text = m_pWnd->m_pEditText->text();
@@ -253,11 +224,9 @@ void CDlgSearch::OnSuchen() {
         titles.removeFirst();
     m_pWnd->m_list->SetColumns(titles);
 
-    const std::string patterns = Bytes(m_strPatterns);
-    std::string field;
-    for (int n = 1; ExtractField(patterns, n, FIELD_SEPARATOR, field); ++n)
-        options.patterns.push_back(Trimmed(field));
+    options.patterns = SplitNamePatterns(Bytes(m_strPatterns));
     const std::string dirs = Bytes(m_strDirs);
+    std::string field;
     for (int n = 1; ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
         options.directories.push_back(field);
     options.bSubdirs = m_bSubdirs;
@@ -396,11 +365,10 @@ void CDlgSearch::OpenHit(int row) {
         return;
     const SearchHit& hit = m_hits.At(static_cast<size_t>(row));
     const std::string path = hit.directory + hit.name;
-    std::vector<int64_t> found;
     // The scan of one hit has its own stop word: a content pass being stopped must not cut
     // it short.
     const std::atomic<int> state{SEARCH_RUNNING};
-    CMarkCollector marks(found, m_nMarkLimit);
+    CMarkCollector marks(m_nMarkLimit);
     const std::optional<CFileError> error =
         marks.Collect(path, [&](std::optional<CFileError>& scanError) {
             return m_fnScan ? m_fnScan(path, m_content, state, marks, scanError)
@@ -410,11 +378,12 @@ void CDlgSearch::OpenHit(int row) {
         ShowMessage(FileErrorText(*error));
         return;
     }
+    std::vector<int64_t> found = marks.TakePositions();
     if (marks.Overflowed())
         ShowMessage(QFile::decodeName(path.c_str()) + QLatin1String(TEXT_LINE_BREAK) +
                     QString::fromUtf8(TEXT_TOO_MANY_MARKS));
-    if (m_pOpener != nullptr)
-        m_pOpener->OpenDocumentFile(path, {{}, std::move(found)});
+    if (m_pFrame != nullptr)
+        m_pFrame->OpenDocumentFile(path, {{}, std::move(found)});
 }
 
 void CDlgSearch::OnVerzWaehlen() {
@@ -512,7 +481,7 @@ void CDlgSearch::StartPass() {
 void CDlgSearch::BeginShowingPass() {
     m_pWnd->m_btnAbbrechen->setEnabled(true);
     m_nPassTotal = m_hits.Size();
-    m_passRemoved.assign(m_nPassTotal, 0);
+    m_passRows.Begin(m_nPassTotal);
     m_passMessages.clear();
     m_bPassActive = true;
     // A range of 0 to 0 would show the bar as busy for ever.
@@ -534,39 +503,18 @@ void CDlgSearch::ApplyPassResults() {
     if (!m_pWnd || !m_bPassActive || m_bInMessage)
         return;
     const bool finished = m_pass->Finished();
-    CHitModel* model = m_pWnd->m_list->HitModel();
-    std::vector<size_t> gone;
-    size_t low = SIZE_MAX;
-    size_t high = 0;
-    size_t stampedLow = SIZE_MAX;
-    size_t stampedHigh = 0;
     m_pass->TakeResults(m_passResults);
-    for (CContentPass::Result& result : m_passResults) {
-        if (result.error || result.count == 0) {
-            // A file that has gone since the walk found it just leaves the list.
-            if (result.error && result.error->Cause() != FileCause::fileNotFound)
-                m_passMessages.push_back(FileErrorText(*result.error));
-            gone.push_back(result.index);
-            continue;
-        }
-        const size_t row = result.index - RemovedBefore(m_passRemoved, result.index);
-        SearchHit& hit = m_hits.At(row);
-        hit.count = result.count;
-        if (hit.size < 0 && result.size >= 0) {
-            hit.size = result.size;
-            SetHitModified(hit, result.modified);
-            stampedLow = std::min(stampedLow, row);
-            stampedHigh = std::max(stampedHigh, row);
-        }
-        low = std::min(low, row);
-        high = std::max(high, row);
-    }
-    if (low <= high)
-        model->CountsChanged(static_cast<int>(low), static_cast<int>(high));
-    if (stampedLow <= stampedHigh)
-        m_pWnd->m_list->WidenColumns(static_cast<int>(stampedLow), static_cast<int>(stampedHigh),
+    CPassRows::SChange change = m_passRows.Apply(m_passResults, m_hits);
+    for (const CFileError& error : change.arErrors)
+        m_passMessages.push_back(FileErrorText(error));
+    if (change.nLow <= change.nHigh)
+        m_pWnd->m_list->HitModel()->CountsChanged(static_cast<int>(change.nLow),
+                                                  static_cast<int>(change.nHigh));
+    if (change.nStampedLow <= change.nStampedHigh)
+        m_pWnd->m_list->WidenColumns(static_cast<int>(change.nStampedLow),
+                                     static_cast<int>(change.nStampedHigh),
                                      CNeuListCtrl::NUMBER_FIELDS);
-    RemovePassRows(gone);
+    m_pWnd->m_list->HitModel()->RemoveRows(change.arGone);
 
     const auto done = static_cast<int>(m_pass->Done());
     m_pWnd->m_progress->setValue(done);
@@ -588,23 +536,11 @@ void CDlgSearch::ApplyPassResults() {
         OnPassEnded();
 }
 
-void CDlgSearch::RemovePassRows(std::vector<size_t>& indexes) {
-    if (indexes.empty())
-        return;
-    std::sort(indexes.begin(), indexes.end());
-    std::vector<size_t> rows(indexes.size());
-    for (size_t i = 0; i < indexes.size(); ++i)
-        rows[i] = indexes[i] - RemovedBefore(m_passRemoved, indexes[i]);
-    m_pWnd->m_list->HitModel()->RemoveRows(rows);
-    for (const size_t index : indexes)
-        MarkRemoved(m_passRemoved, index);
-}
-
 void CDlgSearch::OnPassEnded() {
     m_pass->Wait();
     m_pPassTimer->stop();
     m_bPassActive = false;
-    m_passRemoved.clear();
+    m_passRows.End();
     StampUnscannedRows();
     m_pWnd->m_txtFortschritt->setText(QString::number(m_hits.Size()));
     m_sortDir[0] = static_cast<signed char>(-m_sortDir[0]);
@@ -617,29 +553,12 @@ void CDlgSearch::OnPassEnded() {
 }
 
 void CDlgSearch::StampUnscannedRows() {
-    std::vector<size_t> gone;
-    std::optional<size_t> first;
-    for (size_t row = 0; row < m_hits.Size(); ++row) {
-        SearchHit& hit = m_hits.At(row);
-        if (hit.size >= 0)
-            continue;
-        // What the walk would have found; an empty or vanished file is never listed.
-        struct stat st {};
-        const std::string path = hit.directory + hit.name;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-            gone.push_back(row);
-            continue;
-        }
-        hit.size = st.st_size;
-        SetHitModified(hit, st.st_mtim.tv_sec);
-        if (!first)
-            first = row;
-    }
-    if (first)
-        m_pWnd->m_list->WidenColumns(static_cast<int>(*first), static_cast<int>(m_hits.Size()) - 1,
+    size_t first = 0;
+    const std::vector<size_t> gone = m_hits.StampUnscanned(first);
+    if (first < m_hits.Size())
+        m_pWnd->m_list->WidenColumns(static_cast<int>(first), static_cast<int>(m_hits.Size()) - 1,
                                      CNeuListCtrl::NUMBER_FIELDS);
-    if (!gone.empty())
-        m_pWnd->m_list->HitModel()->RemoveRows(gone);
+    m_pWnd->m_list->HitModel()->RemoveRows(gone);
 }
 
 void CDlgSearch::StopContentPass() {
@@ -652,7 +571,7 @@ void CDlgSearch::StopContentPass() {
     m_pass.reset();
     m_pPassTimer->stop();
     m_bPassActive = false;
-    m_passRemoved.clear();
+    m_passRows.End();
     m_passMessages.clear();
     m_state.EndPass();
 }

@@ -2,6 +2,7 @@
 
 #include "search/CContentPass.h"
 #include "search/CHitList.h"
+#include "search/CPassRows.h"
 #include "search/CSearchState.h"
 #include "search/CSearchWalk.h"
 #include "search/ContentPattern.h"
@@ -22,7 +23,7 @@
 class CDlgSearchWnd;
 class CFileError;
 class CProfileStore;
-class IDocOpener;
+class ISearchFrame;
 class QTimer;
 class QWidget;
 struct SearchHit;
@@ -39,7 +40,7 @@ class CDlgSearch : public QObject {
 public:
     static constexpr int SORT_COLUMNS = 9;
 
-    CDlgSearch(IDocOpener* pOpener, CProfileStore& profile, QWidget* pParent);
+    CDlgSearch(ISearchFrame* pFrame, CProfileStore& profile, QWidget* pParent);
     ~CDlgSearch() override;
     CDlgSearch(const CDlgSearch&) = delete;
     CDlgSearch& operator=(const CDlgSearch&) = delete;
@@ -136,13 +137,12 @@ private:
     void ApplyPassResults();
     // Has ApplyPassResults run soon on the window's thread; may be called from any thread.
     void PostApplyPassResults();
-    void RemovePassRows(std::vector<size_t>& indexes);
     void OnPassEnded();
     // Rows the pass did not reach (it was stopped) get the size and time the walk left to it;
     // those whose file is empty or gone leave the list.
     void StampUnscannedRows();
 
-    IDocOpener* m_pOpener;
+    ISearchFrame* m_pFrame;
     CProfileStore& m_profile;
     QWidget* m_pParent;
     CDlgSearchWnd* m_pWnd = nullptr;
@@ -166,15 +166,12 @@ private:
     // The rows of one tick; kept for their room.
     std::vector<SearchHit> m_walkRows;
 
-    // The content pass of the last search. A result's index is the row the file had when the
-    // walk ended: rows are only removed (never reordered) until the pass ends, so the row of
-    // an index is the index less the removed rows before it, counted in m_passRemoved (a
-    // Fenwick tree over the indexes).
+    // The content pass of the last search, and the rows its results go to.
     std::unique_ptr<CContentPass> m_pass;
     unsigned m_nPassWorkers;
     bool m_bPassActive = false;
     size_t m_nPassTotal = 0;
-    std::vector<uint32_t> m_passRemoved;
+    CPassRows m_passRows;
     // The results of one tick; kept for their room.
     std::vector<CContentPass::Result> m_passResults;
     // File errors not yet shown: one message box at a time.

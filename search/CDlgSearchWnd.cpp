@@ -149,6 +149,16 @@ void CDlgSearchWnd::SetTabOrder() {
 }
 
 // Enter presses the default button; the dialog itself never closes on it.
+void CDlgSearchWnd::SetMode(int nMode) {
+    // Exclusive buttons cannot all be unchecked.
+    m_pRadioAscii->setAutoExclusive(false);
+    m_pRadioHex->setAutoExclusive(false);
+    m_pRadioAscii->setChecked(nMode == 0);
+    m_pRadioHex->setChecked(nMode == 1);
+    m_pRadioAscii->setAutoExclusive(true);
+    m_pRadioHex->setAutoExclusive(true);
+}
+
 void CDlgSearchWnd::accept() {}
 
 void CDlgSearchWnd::reject() {

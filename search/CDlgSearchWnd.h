@@ -26,6 +26,9 @@ public:
     // The result list shows `hits`.
     CDlgSearchWnd(CHitList& hits, QWidget* parent);
 
+    // Checks the mode button of `nMode` (0 ASCII, 1 Hex); any other value checks neither.
+    void SetMode(int nMode);
+
     QLineEdit* m_pEditDirs = nullptr;
     QPushButton* m_btnWaehlen = nullptr;
     QCheckBox* m_pCheckSubdirs = nullptr;

@@ -11,8 +11,8 @@ namespace {
 // Collects the positions and passes the progress on.
 class CFindSink : public CMarkCollector {
 public:
-    CFindSink(std::vector<int64_t>& arMarks, size_t nLimit, std::atomic<int64_t>& scanned)
-        : CMarkCollector(arMarks, nLimit), m_scanned(scanned) {}
+    CFindSink(size_t nLimit, std::atomic<int64_t>& scanned)
+        : CMarkCollector(nLimit), m_scanned(scanned) {}
 
     void Scanned(int64_t nUpTo) override { m_scanned.store(nUpTo, std::memory_order_relaxed); }
 
@@ -32,7 +32,7 @@ CFindInFile::~CFindInFile() {
 void CFindInFile::Start(const std::string& path, const ContentPattern& pattern, int64_t length) {
     Stop();
     Wait();
-    m_arPositions.clear();
+    m_arPositions = {};
     m_error.reset();
     m_bStopped = false;
     m_bOverflow = false;
@@ -62,15 +62,13 @@ int CFindInFile::Progress() const {
 }
 
 void CFindInFile::Run(std::string path, ContentPattern pattern) {
-    CFindSink sink(m_arPositions, m_nLimit, m_nScanned);
+    CFindSink sink(m_nLimit, m_nScanned);
     m_error = sink.Collect(path, [&](std::optional<CFileError>& error) {
         return CSuchen::ScanContent(path, pattern, m_state, sink, error);
     });
+    m_arPositions = sink.TakePositions();
     m_bOverflow = sink.Overflowed();
     m_bStopped = !m_bOverflow && m_state.load() == SEARCH_STOPPING;
-    // An overflow has dropped them already.
-    if (m_error)
-        std::vector<int64_t>().swap(m_arPositions);
     m_state.store(SEARCH_IDLE);
     m_bDone.store(true, std::memory_order_release);
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,6 +77,27 @@ void CHitList::RemoveRows(const std::vector<size_t>& rows) {
         ++kept;
     }
     m_rows.resize(kept);
+}
+
+std::vector<size_t> CHitList::StampUnscanned(size_t& nFirst) {
+    std::vector<size_t> gone;
+    nFirst = m_rows.size();
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        SearchHit& hit = *m_rows[row];
+        if (hit.size >= 0)
+            continue;
+        struct stat st {};
+        const std::string path = hit.directory + hit.name;
+        // An empty or vanished file is never listed.
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+            gone.push_back(row);
+            continue;
+        }
+        hit.size = st.st_size;
+        SetHitModified(hit, st.st_mtim.tv_sec);
+        nFirst = std::min(nFirst, row);
+    }
+    return gone;
 }
 
 void CHitList::Clear() {

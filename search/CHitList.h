@@ -34,6 +34,10 @@ public:
     void RemoveRows(const std::vector<size_t>& rows);
     // Frees every row.
     void Clear();
+    // Rows without a size (a stopped content pass did not reach them) get the size and time of
+    // their file, as the walk would have found them; nFirst is the first of them, Size() when
+    // there is none. Answers the rows whose file is empty or gone, increasing, for removal.
+    [[nodiscard]] std::vector<size_t> StampUnscanned(size_t& nFirst);
     // Sorts the rows by CompareHits with the field and direction; rows that compare equal
     // keep their order. A row with an invalid time equals every other by time; such rows are put
     // behind the valid ones so that the order stays consistent. Answers the former index of each

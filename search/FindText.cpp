@@ -3,6 +3,7 @@
 #include "search/SearchPatternBytes.h"
 #include "text/HexToByte.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -13,6 +14,10 @@ const char* const TEXT_NO_1252 =
 const char* const TEXT_BAD_HEX =
     "Hex-Bytes bestehen aus je zwei Hex-Ziffern, zum Beispiel 4D 5A oder 4D5A.";
 const char* const TEXT_TOO_LONG = "Es können höchstens 128 Bytes gesucht werden.";
+const char* const TEXT_NOT_FOUND = "nicht gefunden";
+const char* const TEXT_FOUND_ONE = "1 Fundstelle";
+const char* const TEXT_FOUND = " Fundstellen";
+const char* const TEXT_WRAPPED = ", Suche am Dateianfang fortgesetzt";
 
 bool IsSpace(char32_t c) {
     return c == U' ' || c == U'\t';
@@ -74,4 +79,22 @@ bool ParseFindText(const std::u32string& text, bool bHex, bool bCase, ContentPat
     pattern.length = static_cast<int32_t>(bytes.size());
     pattern.exact = bHex || bCase;
     return true;
+}
+
+SFoundPlace FindFoundPlace(const std::vector<int64_t>& positions, int64_t nPageStart) {
+    if (positions.empty())
+        return {};
+    const auto first = std::lower_bound(positions.begin(), positions.end(), nPageStart);
+    if (first == positions.end())
+        return {positions.front(), true};
+    return {*first, false};
+}
+
+std::string FoundText(size_t nCount, bool bWrapped) {
+    if (nCount == 0)
+        return TEXT_NOT_FOUND;
+    std::string text = nCount == 1 ? TEXT_FOUND_ONE : std::to_string(nCount) + TEXT_FOUND;
+    if (bWrapped)
+        text += TEXT_WRAPPED;
+    return text;
 }

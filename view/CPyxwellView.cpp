@@ -211,7 +211,7 @@ QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
 bool CPyxwellView::event(QEvent* e) {
     // Plain typing belongs to the fields; the main window's keys go to its commands.
     if (e->type() == QEvent::ShortcutOverride &&
-        CViewKeys::IsFieldKey(ViewKeyPress(static_cast<QKeyEvent*>(e)))) {
+        CViewKeys::IsFieldKey(KeyPress(static_cast<QKeyEvent*>(e)))) {
         e->accept();
         return true;
     }
@@ -223,8 +223,14 @@ void CPyxwellView::keyPressEvent(QKeyEvent* e) {
     ShowCaretByte();
 }
 
+CViewKeys::SKeyPress CPyxwellView::KeyPress(const QKeyEvent* e) const {
+    CViewKeys::SKeyPress key = ViewKeyPress(e);
+    key.bFrameKey = m_pFrame != nullptr && m_pFrame->IsFrameKey(e->keyCombination());
+    return key;
+}
+
 void CPyxwellView::HandleKey(QKeyEvent* e) {
-    const CViewKeys::SKeyAction action = CViewKeys::Classify(ViewKeyPress(e));
+    const CViewKeys::SKeyAction action = CViewKeys::Classify(KeyPress(e));
     CEditField* field = m_panes.FocusedField();
     switch (action.action) {
     case CViewKeys::EAction::Pass:
@@ -290,6 +296,10 @@ void CPyxwellView::MoveCaretAcross(int dx, int dy) {
     } else {
         UpdateField(before);
     }
+    PlaceCaret(move);
+}
+
+void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
     m_panes.SetFocus(move.focus);
     if (CEditField* field = m_panes.Field(move.focus))
         field->SetSel(move.nCaret, move.nCaret);
@@ -332,8 +342,16 @@ void CPyxwellView::wheelEvent(QWheelEvent* e) {
     const int64_t start = m_panes.ScrolledPageStart(-lines);
     if (start == m_doc.m_nPageStart)
         return;
-    if (MovePage(start))
+    CViewPanes::SCaretMove keep;
+    const bool bKeep = m_panes.CaretOnPage(start, keep);
+    if (MovePage(start)) {
         m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+        // The caret stays on its byte while the byte is on the page.
+        if (bKeep && m_doc.m_nPageStart == start) {
+            PlaceCaret(keep);
+            ShowCaretByte();
+        }
+    }
     // The byte under the mouse is another one now.
     const QPoint pos = e->position().toPoint();
     const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/IDocView.h"
+#include "view/CViewKeys.h"
 #include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
 
@@ -91,7 +92,11 @@ private:
     // The arrow keys beyond the focused field: into the neighbouring field or line, the page
     // following when the caret leaves it.
     void MoveCaretAcross(int dx, int dy);
+    // Gives the field the focus with the caret at its place.
+    void PlaceCaret(const CViewPanes::SCaretMove& move);
     void HandleKey(QKeyEvent* e);
+    // The key as the key rules see it, with the window's word on whether it is one of its own.
+    [[nodiscard]] CViewKeys::SKeyPress KeyPress(const QKeyEvent* e) const;
     // The caret's byte in the status bar and the value inspector, when it is another one
     // than the caret stood on before.
     void ShowCaretByte();

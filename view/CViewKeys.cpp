@@ -10,23 +10,8 @@ constexpr int CHORD_LAST = '_';
 
 } // namespace
 
-bool CViewKeys::IsFrameKey(const SKeyPress& key) {
-    const int k = key.nKey;
-    const unsigned int mods = key.nMods;
-    if ((k == KEY_HOME || k == KEY_END || k == KEY_PAGE_UP || k == KEY_PAGE_DOWN) && mods == 0)
-        return true;
-    if (k >= KEY_F1 && k <= KEY_F35)
-        return true;
-    if ((mods & MOD_CONTROL) != 0 && (k == 'C' || k == 'F' || k == 'G' || k == 'O' || k == 'P' ||
-                                      k == 'V' || k == 'X' || k == 'Z' || k == KEY_INSERT))
-        return true;
-    if ((mods & MOD_SHIFT) != 0 && (k == KEY_INSERT || k == KEY_DELETE))
-        return true;
-    return (mods & MOD_ALT) != 0 && k == KEY_BACKSPACE;
-}
-
 bool CViewKeys::IsFieldKey(const SKeyPress& key) {
-    if (IsFrameKey(key) || (key.nMods & (MOD_CONTROL | MOD_ALT | MOD_META)) != 0)
+    if (key.bFrameKey || (key.nMods & (MOD_CONTROL | MOD_ALT | MOD_META)) != 0)
         return false;
     switch (key.nKey) {
     case KEY_LEFT:
@@ -43,7 +28,7 @@ bool CViewKeys::IsFieldKey(const SKeyPress& key) {
 }
 
 CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
-    if (IsFrameKey(key))
+    if (key.bFrameKey)
         return {};
     const bool shift = (key.nMods & MOD_SHIFT) != 0;
     const bool ctrl = (key.nMods & MOD_CONTROL) != 0;

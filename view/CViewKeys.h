@@ -45,6 +45,9 @@ public:
         // The platform counts the key among its editing shortcuts (paste, cut, undo, redo,
         // delete a word or to the end of the line).
         bool bEditing = false;
+        // The key belongs to a command of the main window, as its command table says: it never
+        // reaches a field, whether the command is enabled or not.
+        bool bFrameKey = false;
     };
 
     enum class EAction {
@@ -81,8 +84,4 @@ public:
     // the caret keys, Backspace, Delete, Space and printable characters without Ctrl, Alt
     // or Meta, unless the key is one of the main window's.
     [[nodiscard]] static bool IsFieldKey(const SKeyPress& key);
-    // The keys of the main window's commands and of the clipboard and undo commands that no
-    // one handles: they never reach a field, whether their command is enabled or not. Home,
-    // End, PageUp and PageDown only without modifiers; with them they are the field's.
-    [[nodiscard]] static bool IsFrameKey(const SKeyPress& key);
 };

@@ -302,6 +302,12 @@ bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
             }
         }
     }
+    // A page that does not start at a multiple of the line length has bytes above its first
+    // line where the line above has none: Up from there goes to the file's first byte.
+    if (target < 0 && dy < 0 && start > 0) {
+        target = 0;
+        after = 0;
+    }
     if (target < 0 || target >= length)
         return false;
     const int64_t pageBytes = m_layout.GetPageBytes();
@@ -316,6 +322,41 @@ bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
     if (hex) {
         move.focus = {CFieldRef::Kind::Hex, index};
         move.nCaret = dx > 0 ? 0 : dx < 0 ? static_cast<int>(CEditHex::HEX_LIMIT) : caret;
+    } else {
+        move.focus = {CFieldRef::Kind::Asc, index / bpl};
+        move.nCaret = index % bpl + after;
+    }
+    return true;
+}
+
+bool CViewPanes::CaretOnPage(int64_t nPageStart, SCaretMove& move) const {
+    const CEditField* field = Field(m_focus);
+    const int bpl = m_layout.GetBytesPerLine();
+    if (field == nullptr || !field->IsWindowEnabled() || bpl <= 0)
+        return false;
+    const int caret = field->GetCaret();
+    const int64_t start = m_doc.m_nPageStart;
+    int64_t byte = 0;
+    int after = 0;
+    if (m_focus.kind == CFieldRef::Kind::Hex) {
+        byte = start + m_focus.index;
+    } else if (m_focus.kind == CFieldRef::Kind::Asc) {
+        const int chars = static_cast<int>(field->GetWindowText().size());
+        if (chars == 0)
+            return false;
+        after = caret >= chars ? 1 : 0;
+        byte = start + static_cast<int64_t>(m_focus.index) * bpl + caret - after;
+    } else {
+        return false;
+    }
+    if (byte < nPageStart || byte >= nPageStart + m_layout.GetPageBytes() ||
+        byte >= m_doc.m_nFileLength)
+        return false;
+    const auto index = static_cast<int>(byte - nPageStart);
+    move.nPageStart = nPageStart;
+    if (m_focus.kind == CFieldRef::Kind::Hex) {
+        move.focus = {CFieldRef::Kind::Hex, index};
+        move.nCaret = caret;
     } else {
         move.focus = {CFieldRef::Kind::Asc, index / bpl};
         move.nCaret = index % bpl + after;

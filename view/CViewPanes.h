@@ -67,14 +67,20 @@ public:
     // or 1 from the start or the end of the field, or dy -1 or 1 for the line above or below.
     // The hex cell keeps the caret's place among its digits; the character field keeps its
     // column and crosses to the neighbouring line at its ends. A target off the page moves
-    // the page by a line (by a byte for the hex pane's left and right). False when nothing
-    // moves: at the start or the end of the file, or without an enabled focused field.
+    // the page by a line (by a byte for the hex pane's left and right), up to the file's start.
+    // False when nothing moves: at the start or the end of the file, or without an enabled
+    // focused field.
     struct SCaretMove {
         int64_t nPageStart = 0;
         CFieldRef focus;
         int nCaret = 0;
     };
     [[nodiscard]] bool CaretMoveTarget(int dx, int dy, SCaretMove& move) const;
+    // Where the caret's byte stands on the page that starts at nPageStart: the hex cell with the
+    // caret at the same place among its digits, or the character field with the caret at the
+    // same place by the byte. False when the byte is not on that page, or no enabled hex cell
+    // or character field has the focus.
+    [[nodiscard]] bool CaretOnPage(int64_t nPageStart, SCaretMove& move) const;
     // The page start `lines` lines further on (back when negative), never before the file's
     // start and never past the page that "Dateiende" shows.
     [[nodiscard]] int64_t ScrolledPageStart(int64_t lines) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeyCombination>
+
 #include <cstdint>
 
 class CFileError;
@@ -16,4 +18,7 @@ public:
     // A page that could not be read again after the window was resized: the error box with
     // the file error's German text. The view has shown the page the document kept.
     virtual void ReportFileError(const CFileError& /*error*/) {}
+    // Whether the key belongs to one of the window's commands: such a key is the window's,
+    // never a field's, whether its command is enabled at the moment or not.
+    [[nodiscard]] virtual bool IsFrameKey(QKeyCombination key) const = 0;
 };

@@ -637,7 +637,7 @@ TEST_F(MainFrameTest, FindInTheOpenFileAbbrechenAfterTheScanEndedChangesNothing)
 }
 
 // "In Datei suchen": the hits become the marks or join them, the view goes to the first at or
-// after the page start, and the status bar tells how it went.
+// after the page start (or round to the file's first), and the status bar tells how it went.
 TEST_F(MainFrameTest, FindInTheOpenFileMarksTheHitsAndGoesToTheFirst) {
     ShowActive();
     std::vector<unsigned char> bytes(20000, '.');
@@ -683,14 +683,26 @@ TEST_F(MainFrameTest, FindInTheOpenFileMarksTheHitsAndGoesToTheFirst) {
     EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{3, 100, 7000, 9000, 15000}));
     EXPECT_EQ(m_doc.m_nPageStart, 15000);
 
-    // Nothing at or after the page start.
+    // Nothing at or after the page start: on from the file's start, and the status bar says so.
     Frame().OnDateiPosition(16000);
     ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
     dlg->ReplaceMode()->setChecked(true);
     search(QStringLiteral("4D5A"));
     EXPECT_EQ(m_doc.GetMarks(), upper);
-    EXPECT_EQ(m_doc.m_nPageStart, 16000);
+    EXPECT_EQ(m_doc.m_nPageStart, 100);
+    EXPECT_EQ(Status().currentMessage(),
+              QStringLiteral("3 Fundstellen, Suche am Dateianfang fortgesetzt"));
+
+    // No hit at all: the marks and the page stay, also when hits were to replace the marks.
+    ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
+    search(QStringLiteral("4D5B"));
+    EXPECT_EQ(m_doc.GetMarks(), upper);
+    EXPECT_EQ(m_doc.m_nPageStart, 100);
     EXPECT_EQ(Status().currentMessage(), QStringLiteral("nicht gefunden"));
+    // The note goes at the next key, as a prompt goes.
+    QTest::keyClick(&View(), Qt::Key_Right);
+    EXPECT_TRUE(Status().currentMessage().isEmpty());
+    EXPECT_EQ(Status().IdleText(), QStringLiteral("Bereit"));
 
     // Bad input stays in the dialog with its message; the marks stay as they are.
     ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
@@ -700,6 +712,13 @@ TEST_F(MainFrameTest, FindInTheOpenFileMarksTheHitsAndGoesToTheFirst) {
     EXPECT_EQ(m_doc.GetMarks(), upper);
     QTest::keyClick(dlg->TextField(), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
+
+    // One hit, in the singular.
+    ASSERT_TRUE(Frame().RunCommand(ID_IN_DATEI_SUCHEN));
+    search(QStringLiteral("6D 7A"));
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{9000});
+    EXPECT_EQ(m_doc.m_nPageStart, 9000);
+    EXPECT_EQ(Status().currentMessage(), QStringLiteral("1 Fundstelle"));
 
     // A changed byte is not searched: the dialog says so.
     m_doc.SetByte(0, 'M');
@@ -731,7 +750,8 @@ TEST_F(MainFrameTest, PageSizeOfTheBar) {
     QCheckBox* option = Bar().PageSizeOption();
     QLineEdit* size = Bar().PageSizeField();
     EXPECT_EQ(Bar().Slider()->toolTip(), QStringLiteral("Dateipositionsanzeige"));
-    EXPECT_EQ(Bar().PositionField()->toolTip(), QStringLiteral("Dateiposition (immer dezimal)"));
+    EXPECT_EQ(Bar().PositionField()->toolTip(),
+              QStringLiteral("Dateiposition (immer dezimal, Strg+G)"));
     EXPECT_EQ(size->toolTip(), QStringLiteral("Verwendende Seitengröße in Byte"));
     EXPECT_EQ(option->toolTip(),
               QStringLiteral("Kennzeichen, ob Seitengröße verwendet werden soll"));
@@ -895,6 +915,16 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
                                  QStringLiteral("Parameter ..."), QStringLiteral("-"),
                                  QStringLiteral("Letzte Datei"), QStringLiteral("-"),
                                  QStringLiteral("&Beenden")}));
+    QStringList navigation;
+    for (QAction* item : Frame().menuBar()->actions().at(2)->menu()->actions())
+        navigation << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(navigation, (QStringList{QStringLiteral("Dateianfang\tPos 1"),
+                                       QStringLiteral("vorhergehende Seite\tBild auf"),
+                                       QStringLiteral("nächste Seite\tBild ab"),
+                                       QStringLiteral("Dateiende\tEnde"), QStringLiteral("-"),
+                                       QStringLiteral("Gehe zu Position ...\tStrg+G"),
+                                       QStringLiteral("In Datei suchen ...\tStrg+F")}));
+    EXPECT_EQ(Frame().Action(ID_POSITION_EINGEBEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     EXPECT_EQ(Frame().Action(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(Frame().Action(ID_DATEIANFANG)->shortcut(), QKeySequence(Qt::Key_Home));
 

@@ -1,4 +1,4 @@
-#include "app/IDocOpener.h"
+#include "search/ISearchFrame.h"
 #include "doc/CPyxwellDoc.h"
 #include "platform/CProfileStore.h"
 #include "search/CDlgSearch.h"
@@ -45,7 +45,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // Records what the dialog asks to open, with the marks it hands over; opens the file in a
 // real document when it has one.
-class CFakeOpener : public IDocOpener {
+class CFakeOpener : public ISearchFrame {
 public:
     bool OpenDocumentFile(const std::string& path, OpenMarks marks) override {
         m_paths.push_back(path);

@@ -1,4 +1,5 @@
 #include "search/CHitList.h"
+#include "search/CPassRows.h"
 #include "search/CScannedFiles.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"
@@ -38,6 +39,13 @@ TEST(ExtractField, CutsAtEverySeparator) {
             EXPECT_EQ(field, c.field) << c.text << " #" << c.n;
         }
     }
+}
+
+TEST(ExtractField, NamePatternsAreTrimmedAndEmptyOnesStay) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitNamePatterns("Test.doc; a*.b*; *;"), (V{"Test.doc", "a*.b*", "*", ""}));
+    EXPECT_EQ(SplitNamePatterns(" \t\v\f\r\na b\n;"), (V{"a b", ""}));
+    EXPECT_EQ(SplitNamePatterns(""), V{""});
 }
 
 SearchHit Hit(int64_t count, const std::string& name, const std::string& dir, int64_t modified,
@@ -85,6 +93,47 @@ TEST(CompareHits, ComparesTheFieldInBothDirections) {
         EXPECT_EQ((up > 0) - (up < 0), c.expected) << "field " << c.field;
         EXPECT_EQ((down > 0) - (down < 0), -c.expected) << "field " << c.field;
     }
+}
+
+// Results name their files by the rows of the ended walk; after removals they reach the rows
+// that are left, and a batch's rows are those before its own removals.
+TEST(PassRows, ResultsReachTheirRowsAfterEarlierRemovals) {
+    CHitList hits;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        hits.Add(Hit(0, name, "/", 0, -1));
+    CPassRows rows;
+    rows.Begin(hits.Size());
+    const auto result = [](size_t index, int64_t count, int64_t size = -1) {
+        CContentPass::Result r;
+        r.index = index;
+        r.count = count;
+        r.size = size;
+        return r;
+    };
+    std::vector<CContentPass::Result> batch = {result(1, 0), result(4, 7), result(3, 0)};
+    batch.push_back(result(2, 0));
+    batch.back().error.emplace(FileCause::accessDenied, "/c");
+    CPassRows::SChange change = rows.Apply(batch, hits);
+    EXPECT_EQ(change.arGone, (std::vector<size_t>{1, 2, 3}));
+    EXPECT_EQ(change.nLow, 4U);
+    EXPECT_EQ(change.nHigh, 4U);
+    EXPECT_GT(change.nStampedLow, change.nStampedHigh);
+    ASSERT_EQ(change.arErrors.size(), 1U);
+    EXPECT_EQ(change.arErrors[0].Path(), "/c");
+    hits.RemoveRows(change.arGone);
+
+    change = rows.Apply({result(5, 2, 100), result(0, 0)}, hits);
+    EXPECT_EQ(change.arGone, std::vector<size_t>{0});
+    EXPECT_EQ(change.nLow, 2U);
+    EXPECT_EQ(change.nStampedLow, 2U);
+    EXPECT_EQ(change.nStampedHigh, 2U);
+    hits.RemoveRows(change.arGone);
+    ASSERT_EQ(hits.Size(), 2U);
+    EXPECT_EQ(hits.At(0).name, "e");
+    EXPECT_EQ(hits.At(0).count, 7);
+    EXPECT_EQ(hits.At(1).name, "f");
+    EXPECT_EQ(hits.At(1).count, 2);
+    EXPECT_EQ(hits.At(1).size, 100);
 }
 
 TEST(SearchHit, FieldTextsAndLocalTime) {

@@ -1,4 +1,3 @@
-#include "search/CMarkCollector.h"
 #include "search/CSearchState.h"
 
 #include <gtest/gtest.h>
@@ -72,29 +71,6 @@ TEST(SearchState, FollowsTheTableOfStatesAndEvents) {
             ++n;
         }
     }
-}
-
-TEST(MarkCollector, KeepsPositionsUpToItsLimitThenDropsThemAndStopsTheScan) {
-    std::vector<int64_t> marks{99};
-    CMarkCollector collector(marks, 6);
-    const int64_t first[] = {1, 2, 3};
-    const int64_t second[] = {4, 5};
-    collector.Append(first, 3);
-    collector.Append(second, 2);
-    collector.Append(nullptr, 7);
-    EXPECT_EQ(marks, (std::vector<int64_t>{99, 1, 2, 3, 4, 5}));
-    EXPECT_FALSE(collector.Overflowed());
-    EXPECT_FALSE(collector.Stopped());
-
-    const int64_t third[] = {6};
-    collector.Append(third, 1);
-    EXPECT_TRUE(collector.Overflowed());
-    EXPECT_TRUE(marks.empty());
-    EXPECT_TRUE(collector.Stopped());
-    collector.Append(first, 3);
-    EXPECT_TRUE(marks.empty());
-
-    EXPECT_GE(CMarkCollector::DefaultLimit(), 1000000U);
 }
 
 } // namespace

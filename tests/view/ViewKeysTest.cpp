@@ -19,29 +19,27 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         bool editing;
         CViewKeys::SKeyAction action;
         bool fieldKey;
+        // One of the main window's keys, as its command table says.
+        bool frame = false;
     };
     const KeyCase cases[] = {
-        // The main window's keys, whatever else holds; Home, End, PageUp and PageDown only
-        // without modifiers.
-        {V::KEY_HOME, 0, U"", false, {A::Pass}, false},
-        {V::KEY_END, 0, U"", false, {A::Pass}, false},
-        {V::KEY_PAGE_UP, 0, U"", false, {A::Pass}, false},
-        {V::KEY_PAGE_DOWN, 0, U"", false, {A::Pass}, false},
+        // The main window's keys, whatever else holds.
+        {V::KEY_HOME, 0, U"", false, {A::Pass}, false, true},
+        {V::KEY_END, 0, U"", false, {A::Pass}, false, true},
+        {V::KEY_PAGE_UP, 0, U"", false, {A::Pass}, false, true},
+        {V::KEY_PAGE_DOWN, 0, U"", false, {A::Pass}, false, true},
+        {'G', CTRL, U"\x07", false, {A::Pass}, false, true},
+        {V::KEY_F1 + 2, 0, U"", false, {A::Pass}, false, true},
+        {'C', CTRL, U"\x03", false, {A::Pass}, false, true},
+        {'V', CTRL, U"\x16", true, {A::Pass}, false, true},
+        {V::KEY_INSERT, SHIFT, U"", true, {A::Pass}, false, true},
+        {V::KEY_DELETE, SHIFT, U"", true, {A::Pass}, false, true},
+        {V::KEY_BACKSPACE, ALT, U"", false, {A::Pass}, false, true},
+        {'A', 0, U"a", false, {A::Pass}, false, true},
+        // Keys without a command of the window keep their meaning in the fields.
+        {'P', CTRL | SHIFT, U"\x10", false, {A::TypeCode, 0, false, 0x10}, false},
         {V::KEY_PAGE_DOWN, CTRL, U"", false, {A::Pass}, false},
-        {V::KEY_PAGE_UP, SHIFT, U"", false, {A::Pass}, false},
-        {'G', CTRL, U"\x07", false, {A::Pass}, false},
-        {V::KEY_F1, 0, U"", false, {A::Pass}, false},
         {V::KEY_F35, SHIFT, U"", false, {A::Pass}, false},
-        {'C', CTRL, U"\x03", false, {A::Pass}, false},
-        {'O', CTRL, U"\x0F", false, {A::Pass}, false},
-        {'P', CTRL | SHIFT, U"\x10", false, {A::Pass}, false},
-        {'V', CTRL, U"\x16", true, {A::Pass}, false},
-        {'X', CTRL, U"\x18", true, {A::Pass}, false},
-        {'Z', CTRL, U"\x1A", true, {A::Pass}, false},
-        {V::KEY_INSERT, CTRL, U"", false, {A::Pass}, false},
-        {V::KEY_INSERT, SHIFT, U"", true, {A::Pass}, false},
-        {V::KEY_DELETE, SHIFT, U"", true, {A::Pass}, false},
-        {V::KEY_BACKSPACE, ALT, U"", false, {A::Pass}, false},
         // The caret keys move by a character, Shift extending the selection, or by a line.
         {V::KEY_LEFT, 0, U"", false, {A::MoveCaret, -1, false}, true},
         {V::KEY_UP, 0, U"", false, {A::MoveLine, -1, false}, true},
@@ -100,6 +98,7 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         key.text = c.text;
         key.bPrintable = !c.text.empty() && c.text[0] >= 0x20 && c.text[0] != 0x7F;
         key.bEditing = c.editing;
+        key.bFrameKey = c.frame;
         const CViewKeys::SKeyAction action = CViewKeys::Classify(key);
         EXPECT_EQ(static_cast<int>(action.action), static_cast<int>(c.action.action));
         EXPECT_EQ(action, c.action);

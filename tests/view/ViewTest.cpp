@@ -14,11 +14,13 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,8 +401,13 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         {0, hex(3), 1, Qt::Key_Up, {}, 0, hex(3), 1},
         {end, hex(last + 4), 2, Qt::Key_Right, {}, end, hex(last + 4), 2},
         {end, hex(last - b + 7), 0, Qt::Key_Down, {}, end, hex(last - b + 7), 0},
-        // A page that starts inside a line goes back to the file's start.
+        // A page that starts inside a line goes back to the file's start, from every cell of
+        // its first line: where the line above begins before the file, to its first byte.
         {5, hex(b - 2), 0, Qt::Key_Up, {}, 0, hex(3), 0},
+        {5, hex(2), 1, Qt::Key_Up, {}, 0, hex(0), 1},
+        {5, asc(0), 2, Qt::Key_Up, {}, 0, asc(0), 0},
+        {5, hex(0), 0, Qt::Key_Left, {}, 4, hex(0), 2},
+        {5, asc(0), 0, Qt::Key_Left, {}, 0, asc(0), 5},
         // The character field: the same character above and below, across the line's ends.
         {0, asc(2), 3, Qt::Key_Down, {}, 0, asc(3), 3},
         {0, asc(2), 3, Qt::Key_Up, {}, 0, asc(1), 3},
@@ -452,6 +459,50 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
     }
     EXPECT_EQ(m_beeps, 0);
     EXPECT_TRUE(m_doc.m_arChanges.empty());
+}
+
+// The wheel moves the page under the caret: the caret stays on its byte, in either pane, while
+// the byte is on the page; otherwise it goes to the first cell, as after every other move.
+TEST_F(ViewTest, TheWheelKeepsTheCaretOnItsByteWhileItIsOnThePage) {
+    OpenLines(60, 5);
+    const int b = Bpl();
+    const int n = m_view->Panes().Layout().GetLines();
+    const int notch = QApplication::wheelScrollLines();
+    ASSERT_LT(notch, n);
+    const int64_t start = static_cast<int64_t>(notch) * b;
+    const auto hex = [](int i) { return CFieldRef{K::Hex, i}; };
+    const auto asc = [](int k) { return CFieldRef{K::Asc, k}; };
+    struct WheelCase {
+        CFieldRef focus;
+        int caret;
+        int angle; // negative: away from the file's start
+        CFieldRef focusAfter;
+        int caretAfter;
+    };
+    const WheelCase cases[] = {
+        {hex(notch * b + 3), 1, -120, hex(3), 1},
+        {asc(notch), 4, -120, asc(0), 4},
+        {asc(notch), b, -120, asc(0), b},
+        {hex(2), 2, 120, hex(notch * b + 2), 2},
+        // Off the page.
+        {hex(2), 1, -120, hex(0), 0},
+        {asc(n - 1), 3, 120, hex(0), 0},
+    };
+    const QPoint over = m_view->FieldRect(hex(0)).center();
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "field " << c.focus.index << " caret " << c.caret << " angle " << c.angle);
+        ASSERT_TRUE(m_doc.MoveToPosition(start, true));
+        m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+        Click(c.focus, c.caret);
+        ASSERT_EQ(CaretPos(), c.caret);
+        QWheelEvent event(over, m_view->mapToGlobal(over), QPoint(), QPoint(0, c.angle),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view.get(), &event);
+        ASSERT_EQ(m_doc.m_nPageStart, c.angle < 0 ? start + start : 0);
+        EXPECT_EQ(Focus(), c.focusAfter);
+        EXPECT_EQ(CaretPos(), c.caretAfter);
+    }
 }
 
 TEST_F(ViewTest, ThePositionFlashAlternatesCharacterAndCellTenTimes) {
@@ -648,6 +699,22 @@ TEST_F(ViewTest, TheMainWindowsKeysWinOverTheFields) {
     }
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(m_doc.m_arChanges.empty());
+}
+
+// The window's commands decide which keys are its own: a key without a command keeps its
+// meaning in the fields, and a key that a command takes never reaches them.
+TEST_F(ViewTest, TheWindowsCommandsDecideWhichKeysAreItsOwn) {
+    Open(Pattern(64));
+    m_frame.m_frameKeys = {QKeyCombination(Qt::ControlModifier, Qt::Key_K)};
+    Click({K::Asc, 0}, 3);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(CaretPos(), 0);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(m_doc.m_arChanges, (std::map<int64_t, int>{{0, 0x07}}));
+    Key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(m_doc.m_arChanges, (std::map<int64_t, int>{{0, 0x07}}));
+    EXPECT_EQ(CaretPos(), 1);
+    EXPECT_EQ(m_beeps, 0);
 }
 
 TEST_F(ViewTest, AWindowTooSmallShowsAnEmptyView) {

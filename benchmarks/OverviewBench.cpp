@@ -1,0 +1,152 @@
+// Times the overview strip, one measurement per run, printed in seconds:
+//   overview_bench open FILE        the document opens FILE and loads its first page
+//   overview_bench first FILE       the same, and the strip's rows are all sampled
+//   overview_bench refine FILE      the strip's rows are all counted exactly, at normal priority
+//   overview_bench flip FILE on|off a page flip of the view at 1920 x 1080, with the strip
+//                                   beside it (refining in the background as in the program)
+//                                   or hidden
+//   overview_bench evict FILE       drops FILE from the page cache (prints nothing)
+// benchmarks/overview.sh runs them in turns against their references.
+#include "doc/CPyxwellDoc.h"
+#include "doc/Hints.h"
+#include "doc/IDocView.h"
+#include "overview/COverviewPane.h"
+#include "overview/COverviewRows.h"
+#include "overview/COverviewScan.h"
+#include "overview/COverviewStrip.h"
+#include "platform/CProfileStore.h"
+#include "view/CPyxwellView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A strip as tall as a window on a 1920 x 1080 screen leaves it.
+constexpr int ROWS = 1000;
+constexpr int WIDTH = 1920;
+constexpr int HEIGHT = 1080;
+constexpr int FLIPS = 60;
+constexpr int64_t MARKS = 100000;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The page size of a view at 1920 x 1080.
+class BenchView : public IDocView {
+public:
+    uint32_t GetPageBytes() const override { return 60 * 40; }
+    void OnInitialUpdate() override {}
+    void OnUpdate(int, void*) override {}
+};
+
+bool OpenDocument(CPyxwellDoc& doc, const char* path) {
+    return doc.OpenDocumentFile(path) == CPyxwellDoc::OpenResult::Opened && doc.IsOpen() &&
+           doc.MoveTo(POS_FIRST, true);
+}
+
+std::string FdPath(const CPyxwellDoc& doc) {
+    return "/proc/self/fd/" + std::to_string(doc.m_file.Fd());
+}
+
+int Scan(const char* path, bool bRefine) {
+    const Clock::time_point start = Clock::now();
+    BenchView view;
+    CPyxwellDoc doc;
+    doc.AddView(&view);
+    if (!OpenDocument(doc, path))
+        return 1;
+    COverviewScan scan;
+    scan.SetBackground(false);
+    scan.SetRefine(bRefine);
+    if (!scan.Start(FdPath(doc), COverviewRows(doc.m_nFileLength, ROWS)))
+        return 1;
+    while (bRefine ? !scan.IsDone() : !scan.IsSampled())
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::printf("%.6f\n", Seconds(start));
+    return 0;
+}
+
+int Open(const char* path) {
+    const Clock::time_point start = Clock::now();
+    BenchView view;
+    CPyxwellDoc doc;
+    doc.AddView(&view);
+    if (!OpenDocument(doc, path))
+        return 1;
+    std::printf("%.6f\n", Seconds(start));
+    return 0;
+}
+
+int Flip(int argc, char** argv, bool bStrip) {
+    QApplication app(argc, argv);
+    CProfileStore profile;
+    CPyxwellDoc doc;
+    QWidget top;
+    auto* view = new CPyxwellView(doc, profile, nullptr, &top);
+    auto* pane = new COverviewPane(doc, profile, view, &top);
+    // The view has the same size either way: the strip comes beside it.
+    const int width = WIDTH + (bStrip ? COverviewStrip::STRIP_WIDTH : 0);
+    pane->Strip()->setVisible(bStrip);
+    pane->resize(width, HEIGHT);
+    top.resize(width, HEIGHT);
+    top.show();
+    if (doc.OpenDocumentFile(argv[2]) != CPyxwellDoc::OpenResult::Opened || !doc.IsOpen())
+        return 1;
+    std::vector<int64_t> marks;
+    for (int64_t i = 0; i < MARKS; ++i)
+        marks.push_back(doc.m_nFileLength / MARKS * i);
+    doc.SetFoundMarks(std::move(marks), true);
+    QImage image(width, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    pane->render(&image);
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < FLIPS; ++n) {
+        doc.MoveTo(doc.CanMove(POS_NEXT) ? POS_NEXT : POS_FIRST, true);
+        doc.UpdateAllViews(HINT_PAGE_LOADED);
+        pane->render(&image);
+        // The strip's timers: the rows found come in as the program gets them.
+        QCoreApplication::processEvents();
+    }
+    std::printf("%.6f\n", Seconds(start) / FLIPS);
+    return 0;
+}
+
+int Evict(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc >= 3 ? argv[1] : "";
+    if (mode == "open" && argc == 3)
+        return Open(argv[2]);
+    if (mode == "first" && argc == 3)
+        return Scan(argv[2], false);
+    if (mode == "refine" && argc == 3)
+        return Scan(argv[2], true);
+    if (mode == "flip" && argc == 4)
+        return Flip(argc, argv, std::string(argv[3]) == "on");
+    if (mode == "evict" && argc == 3)
+        return Evict(argv[2]);
+    std::fprintf(stderr, "usage: overview_bench open|first|refine|evict FILE | flip FILE on|off\n");
+    return 2;
+}

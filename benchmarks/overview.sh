@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The overview strip:
+# - its first picture of a 100 GiB sparse file with 1 GiB of random data 40 % into it: the
+#   document opened and every row sampled, against the document opened alone;
+# - refining 1 GiB of random data (every byte counted, at normal priority) against cat reading
+#   it, once with the file just written (small pages in the page cache: cat-small-pages) and
+#   once evicted and read in again by cat (large pages: cat-large-pages);
+# - a page flip of the view at 1920 x 1080 with the strip beside it, refining that 1 GiB in the
+#   background at idle priority as the program does, against the view with the strip hidden.
+# Our times are measured inside the program (from before the open to the end), the references'
+# the same way or as whole commands; the sides take turns and keep their best.
+set -euo pipefail
+source "$PYX_BENCH_DIR/common.inc"
+prog="$PYX_BUILD/benchmarks/overview_bench"
+dir=$(mktemp -d /tmp/pyxbench-overview.XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+
+sparse="$dir/sparse.bin"
+truncate -s 100G "$sparse"
+head -c 1073741824 /dev/urandom | dd of="$sparse" bs=1M seek=40960 conv=notrunc status=none
+random="$dir/random.bin"
+head -c 1073741824 /dev/urandom >"$random"
+
+# keep SECONDS [BEST]: the lesser of the two; an empty BEST counts as none.
+keep() { awk -v a="$1" -v b="${2:-}" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+
+first= open=
+for round in 1 2 3 4 5; do
+    first=$(keep "$("$prog" first "$sparse")" "$first")
+    open=$(keep "$("$prog" open "$sparse")" "$open")
+done
+pyx_report "overview-first-100GiB-sparse" "$first" "open-without-strip" "$open"
+
+cat_random() { cat "$random"; }
+refine_turns() {
+    local ours= ref=
+    for round in 1 2 3; do
+        ours=$(keep "$("$prog" refine "$random")" "$ours")
+        ref=$(keep "$(pyx_time cat_random)" "$ref")
+    done
+    echo "$ours $ref"
+}
+read -r ours ref < <(refine_turns)
+pyx_report "overview-refine-1GiB" "$ours" "cat-small-pages" "$ref"
+"$prog" evict "$random"
+cat "$random" >/dev/null
+read -r ours ref < <(refine_turns)
+pyx_report "overview-refine-1GiB" "$ours" "cat-large-pages" "$ref"
+
+on= off=
+for round in 1 2 3; do
+    on=$(keep "$("$prog" flip "$random" on)" "$on")
+    off=$(keep "$("$prog" flip "$random" off)" "$off")
+done
+pyx_report "view-page-flip-1920x1080-overview-refining" "$on" "overview-off" "$off"

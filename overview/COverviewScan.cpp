@@ -1,0 +1,241 @@
+#include "overview/COverviewScan.h"
+
+#include "overview/CByteHistogram.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The idle class of the disk scheduler, for the calling thread (ioprio_set has no wrapper).
+constexpr int IOPRIO_WHO_PROCESS = 1;
+constexpr int IOPRIO_CLASS_IDLE = 3;
+constexpr int IOPRIO_CLASS_SHIFT = 13;
+
+// The calling thread runs only when the processor and the disk have nothing else to do: the
+// window's thread and every other program come first.
+void LowerPriority() {
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_CLASS_IDLE << IOPRIO_CLASS_SHIFT);
+}
+
+// Calls fn(start, end) for each stretch of data in [from, to), in order, until it answers
+// false; answers false then. Holes are passed over. Where the file system tells no holes,
+// everything is data; after `maxExtents` stretches the rest counts as one.
+template <class F> bool ForEachData(int fd, int64_t from, int64_t to, size_t maxExtents, F&& fn) {
+    int64_t pos = from;
+    for (size_t n = 0; pos < to; ++n) {
+        const off_t data = ::lseek(fd, pos, SEEK_DATA);
+        if (data < 0) {
+            // ENXIO: nothing but holes from here to the end of the file.
+            if (errno == ENXIO)
+                return true;
+            return fn(pos, to);
+        }
+        if (data >= to)
+            return true;
+        if (n + 1 >= maxExtents)
+            return fn(static_cast<int64_t>(data), to);
+        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        const int64_t end = hole < 0 ? to : std::min<int64_t>(hole, to);
+        if (!fn(static_cast<int64_t>(data), end))
+            return false;
+        pos = end;
+    }
+    return true;
+}
+
+// Reads exactly `n` bytes at `pos`; false at an error or the end of the file.
+bool ReadFully(int fd, unsigned char* buffer, size_t n, int64_t pos) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, buffer, n, pos);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer += got;
+        n -= static_cast<size_t>(got);
+        pos += got;
+    }
+    return true;
+}
+
+} // namespace
+
+COverviewScan::COverviewScan()
+    : m_nThreads(
+          std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)) {}
+
+COverviewScan::~COverviewScan() {
+    Stop();
+}
+
+bool COverviewScan::Start(const std::string& path, const COverviewRows& rows) {
+    Stop();
+    m_rows = rows;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_arRows.assign(static_cast<size_t>(rows.Rows()), CByteSummary());
+        m_arChanged.clear();
+    }
+    m_fd = COwnedFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &st) != 0) {
+        m_fd.Close();
+        return false;
+    }
+    m_nSize = st.st_size;
+    m_mtime = st.st_mtim;
+    if (S_ISREG(st.st_mode)) {
+        ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        // Pages read through this descriptor only are the first to go when memory is short.
+        ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_NOREUSE);
+    }
+    m_bStop.store(false);
+    m_nNextSample.store(0);
+    m_nNextRefine.store(0);
+    m_nSampled.store(0);
+    m_nRunning.store(m_nThreads, std::memory_order_release);
+    for (int i = 0; i < m_nThreads; ++i)
+        m_workers.emplace_back(&COverviewScan::Run, this);
+    return true;
+}
+
+void COverviewScan::Stop() {
+    m_bStop.store(true);
+    for (std::thread& worker : m_workers)
+        worker.join();
+    m_workers.clear();
+    m_nRunning.store(0, std::memory_order_release);
+    m_fd.Close();
+}
+
+bool COverviewScan::IsSampled() const {
+    return IsDone() || m_nSampled.load() >= m_rows.Rows();
+}
+
+bool COverviewScan::FileChanged() const {
+    struct stat st {};
+    if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &st) != 0)
+        return false;
+    return st.st_size != m_nSize || st.st_mtim.tv_sec != m_mtime.tv_sec ||
+           st.st_mtim.tv_nsec != m_mtime.tv_nsec;
+}
+
+bool COverviewScan::Collect(std::vector<CByteSummary>& rows) {
+    const std::lock_guard lock(m_mutex);
+    rows.resize(m_arRows.size());
+    for (int y : m_arChanged)
+        rows[static_cast<size_t>(y)] = m_arRows[static_cast<size_t>(y)];
+    const bool any = !m_arChanged.empty();
+    m_arChanged.clear();
+    return any;
+}
+
+void COverviewScan::Publish(int y, const CByteSummary& summary) {
+    const std::lock_guard lock(m_mutex);
+    CByteSummary& row = m_arRows[static_cast<size_t>(y)];
+    // A sample that comes after the row was refined by another worker tells nothing new.
+    if (row.IsExact() && !summary.IsExact())
+        return;
+    row = summary;
+    m_arChanged.push_back(y);
+}
+
+void COverviewScan::Run() {
+    std::vector<unsigned char> buffer(READ_SIZE);
+    const int rows = m_rows.Rows();
+    while (!m_bStop.load(std::memory_order_relaxed)) {
+        const int y = m_nNextSample++;
+        if (y >= rows)
+            break;
+        SampleRow(y, buffer);
+        ++m_nSampled;
+    }
+    if (m_bBackground)
+        LowerPriority();
+    while (m_bRefine && !m_bStop.load(std::memory_order_relaxed)) {
+        const int y = m_nNextRefine++;
+        if (y >= rows)
+            break;
+        if (!IsExact(y))
+            RefineRow(y, buffer);
+    }
+    m_nRunning.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool COverviewScan::IsExact(int y) {
+    const std::lock_guard lock(m_mutex);
+    return m_arRows[static_cast<size_t>(y)].IsExact();
+}
+
+void COverviewScan::SampleRow(int y, std::vector<unsigned char>& buffer) {
+    const int fd = m_fd.Get();
+    const int64_t from = m_rows.RowStart(y);
+    const int64_t to = m_rows.RowEnd(y);
+    std::vector<SOverviewRange> extents;
+    int64_t nData = 0;
+    ForEachData(fd, from, to, SAMPLE_EXTENTS, [&](int64_t start, int64_t end) {
+        extents.push_back({start, end - start});
+        nData += end - start;
+        return true;
+    });
+    CByteHistogram seen;
+    if (nData <= READ_WHOLE) {
+        for (const SOverviewRange& extent : extents) {
+            if (!ReadFully(fd, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart))
+                return;
+            seen.Add(buffer.data(), static_cast<size_t>(extent.nLength));
+        }
+    } else {
+        // Pieces centred on equal shares of the data, each inside one stretch of it.
+        size_t e = 0;
+        int64_t before = 0; // data bytes in the stretches before extents[e]
+        for (int k = 0; k < SAMPLE_PIECES; ++k) {
+            const int64_t at = nData / (2 * SAMPLE_PIECES) * (2 * k + 1);
+            while (before + extents[e].nLength <= at)
+                before += extents[e++].nLength;
+            const SOverviewRange& extent = extents[e];
+            const int64_t n = std::min(SAMPLE_PIECE, extent.nLength);
+            const int64_t start = std::clamp(extent.nStart + (at - before) - SAMPLE_PIECE / 2,
+                                             extent.nStart, extent.nStart + extent.nLength - n);
+            if (!ReadFully(fd, buffer.data(), static_cast<size_t>(n), start))
+                return;
+            seen.Add(buffer.data(), static_cast<size_t>(n));
+        }
+    }
+    Publish(y, CByteSummary::Of(seen, static_cast<uint64_t>(nData),
+                                static_cast<uint64_t>(to - from - nData)));
+}
+
+void COverviewScan::RefineRow(int y, std::vector<unsigned char>& buffer) {
+    const int fd = m_fd.Get();
+    const int64_t from = m_rows.RowStart(y);
+    const int64_t to = m_rows.RowEnd(y);
+    CByteHistogram seen;
+    int64_t nData = 0;
+    const bool bRead = ForEachData(fd, from, to, SIZE_MAX, [&](int64_t start, int64_t end) {
+        for (int64_t pos = start; pos < end;) {
+            if (m_bStop.load(std::memory_order_relaxed))
+                return false;
+            const auto n = static_cast<size_t>(std::min<int64_t>(end - pos, READ_SIZE));
+            if (!ReadFully(fd, buffer.data(), n, pos))
+                return false;
+            seen.Add(buffer.data(), n);
+            pos += static_cast<int64_t>(n);
+        }
+        nData += end - start;
+        return true;
+    });
+    // A row that could not be read to its end keeps its sample.
+    if (bRead)
+        Publish(y, CByteSummary::Of(seen, static_cast<uint64_t>(nData),
+                                    static_cast<uint64_t>(to - from - nData)));
+}

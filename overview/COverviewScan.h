@@ -1,0 +1,98 @@
+#pragma once
+
+#include "overview/CByteSummary.h"
+#include "overview/COverviewRows.h"
+#include "platform/COwnedFd.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Finds out what every row of the overview holds, on worker threads of its own that share the
+// rows out. First each row is sampled: its holes are found with SEEK_DATA and SEEK_HOLE without
+// reading them, and a few KiB spread over its data are read (all of it when that is little).
+// Then the rows are refined in order: every byte of their data is read and counted. Refining
+// runs at idle priority for the processor and the disk, so that it takes only time that nothing
+// else wants, and its reads are marked as read once, so that the page cache lets them go before
+// other files. The window collects the rows found so far whenever it likes. The workers are
+// always joined: by Stop, by the next Start and by the destructor.
+class COverviewScan {
+public:
+    // Pieces read from a row's data when it is sampled, and their length.
+    static constexpr int SAMPLE_PIECES = 4;
+    static constexpr int64_t SAMPLE_PIECE = 1024;
+    // A row with at most this much data is read whole when it is sampled: it is exact at once.
+    static constexpr int64_t READ_WHOLE = 4 * SAMPLE_PIECES * SAMPLE_PIECE;
+    // The stretches of data of a row that sampling looks for; the rest of a row with more is
+    // taken as data.
+    static constexpr size_t SAMPLE_EXTENTS = 64;
+    // Bytes read at once when a row is refined: small enough to stay in the processor's cache
+    // while they are counted.
+    static constexpr size_t READ_SIZE = size_t{128} << 10;
+
+    // Workers by default: one per processor, at most this many. At idle priority they take only
+    // time nothing else wants; more would keep more processors busy for a picture.
+    static constexpr int MAX_THREADS = 2;
+
+    COverviewScan();
+    ~COverviewScan();
+    COverviewScan(const COverviewScan&) = delete;
+    COverviewScan& operator=(const COverviewScan&) = delete;
+
+    // Opens `path` for reading, with a descriptor of its own, and starts over on `rows` of it;
+    // the rows found before are dropped. False when the file cannot be opened: nothing runs
+    // then, and every row stays unknown.
+    bool Start(const std::string& path, const COverviewRows& rows);
+    // Stops the workers, joins them and closes the file. The rows found stay.
+    void Stop();
+
+    // Workers that share the rows; at least one.
+    void SetThreads(int nThreads) { m_nThreads = nThreads < 1 ? 1 : nThreads; }
+    // Whether refining runs at idle priority (the default). Sampling never does: it is short,
+    // and the picture is to appear at once however busy the machine is.
+    void SetBackground(bool bBackground) { m_bBackground = bBackground; }
+    // Whether the rows are refined once they are sampled (the default). Without, the workers
+    // end after sampling.
+    void SetRefine(bool bRefine) { m_bRefine = bRefine; }
+
+    [[nodiscard]] const COverviewRows& Rows() const { return m_rows; }
+    // Copies the rows found since the last call into `rows` (resized to the rows' count) and
+    // answers whether there were any.
+    bool Collect(std::vector<CByteSummary>& rows);
+    // Every row has been sampled (or refined already).
+    [[nodiscard]] bool IsSampled() const;
+    // The workers have ended: every row is exact, but for rows that could not be read.
+    [[nodiscard]] bool IsDone() const { return m_nRunning.load(std::memory_order_acquire) == 0; }
+    // Whether the file's length or modification time differs from what it was at Start.
+    [[nodiscard]] bool FileChanged() const;
+
+private:
+    void Run();
+    void SampleRow(int y, std::vector<unsigned char>& buffer);
+    void RefineRow(int y, std::vector<unsigned char>& buffer);
+    void Publish(int y, const CByteSummary& summary);
+    [[nodiscard]] bool IsExact(int y);
+
+    COverviewRows m_rows;
+    COwnedFd m_fd;
+    int64_t m_nSize = 0;
+    timespec m_mtime{};
+    int m_nThreads;
+    bool m_bBackground = true;
+    bool m_bRefine = true;
+    std::vector<std::thread> m_workers;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nNextSample{0};
+    std::atomic<int> m_nNextRefine{0};
+    std::atomic<int> m_nSampled{0};
+    std::atomic<int> m_nRunning{0};
+    std::mutex m_mutex;
+    // Guarded by m_mutex.
+    std::vector<CByteSummary> m_arRows;
+    std::vector<int> m_arChanged;
+};

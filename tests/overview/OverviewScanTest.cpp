@@ -1,0 +1,191 @@
+#include "overview/CByteSummary.h"
+#include "overview/COverviewRows.h"
+#include "overview/COverviewScan.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int64_t MiB = int64_t{1} << 20;
+
+std::vector<unsigned char> Random(size_t n) {
+    std::mt19937 random(3);
+    std::vector<unsigned char> bytes(n);
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(random());
+    return bytes;
+}
+
+std::vector<unsigned char> Text(size_t n) {
+    const std::string line = "Zeile um Zeile ein Text, wie ihn ein Editor schreibt.\n";
+    std::vector<unsigned char> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<unsigned char>(line[i % line.size()]);
+    return bytes;
+}
+
+// Runs a scan of `path` on `rows` rows to its end and answers every row.
+std::vector<CByteSummary> Scan(const std::string& path, int64_t length, int rows, bool bRefine,
+                               int nThreads = 1) {
+    COverviewScan scan;
+    scan.SetRefine(bRefine);
+    scan.SetThreads(nThreads);
+    EXPECT_TRUE(scan.Start(path, COverviewRows(length, rows)));
+    while (!scan.IsDone())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(scan.IsSampled());
+    std::vector<CByteSummary> found;
+    scan.Collect(found);
+    return found;
+}
+
+struct SExpected {
+    int from; // rows [from, to)
+    int to;
+    EByteClass cls;
+    bool exact;
+};
+
+void Expect(const std::vector<CByteSummary>& rows, const std::vector<SExpected>& expected) {
+    for (const SExpected& e : expected)
+        for (int y = e.from; y < e.to; ++y) {
+            ASSERT_LT(static_cast<size_t>(y), rows.size());
+            EXPECT_EQ(rows[static_cast<size_t>(y)].Class(), e.cls) << "row " << y;
+            EXPECT_EQ(rows[static_cast<size_t>(y)].IsExact(), e.exact) << "row " << y;
+        }
+}
+
+// Files of zeros, text and random bytes, and a sparse file of 100 MiB with 1 MiB of random
+// data 40 % into it: what sampling alone finds, and what refining makes of it.
+TEST(OverviewScanTest, SampledThenRefined) {
+    TempDir dir;
+    const std::string zeros = dir.Write("zeros.bin", std::vector<unsigned char>(8 * MiB, 0));
+    const std::string text = dir.Write("text.txt", Text(8 * MiB));
+    const std::string random = dir.Write("random.bin", Random(8 * MiB));
+    const std::string sparse = dir.Sparse("sparse.bin", 100 * MiB, 40 * MiB, Random(MiB));
+    // Three bytes on seven rows: each byte read whole at once.
+    const std::string tiny = dir.Write("tiny.bin", std::string("A\0\xFF", 3));
+    const struct {
+        const char* name;
+        std::string path;
+        int64_t length;
+        int rows;
+        std::vector<SExpected> sampled;
+        std::vector<SExpected> refined;
+    } cases[] = {
+        {"zeros",
+         zeros,
+         8 * MiB,
+         16,
+         {{0, 16, EByteClass::Zero, false}},
+         {{0, 16, EByteClass::Zero, true}}},
+        {"text",
+         text,
+         8 * MiB,
+         16,
+         {{0, 16, EByteClass::Text, false}},
+         {{0, 16, EByteClass::Text, true}}},
+        {"random",
+         random,
+         8 * MiB,
+         16,
+         {{0, 16, EByteClass::HighEntropy, false}},
+         {{0, 16, EByteClass::HighEntropy, true}}},
+        // Rows of holes are known without reading them; the data row from its samples.
+        {"sparse",
+         sparse,
+         100 * MiB,
+         100,
+         {{0, 40, EByteClass::Zero, true},
+          {40, 41, EByteClass::HighEntropy, false},
+          {41, 100, EByteClass::Zero, true}},
+         {{0, 40, EByteClass::Zero, true},
+          {40, 41, EByteClass::HighEntropy, true},
+          {41, 100, EByteClass::Zero, true}}},
+        // Small rows are read whole when sampled.
+        {"random, small rows",
+         random,
+         8 * MiB,
+         1024,
+         {{0, 1024, EByteClass::HighEntropy, true}},
+         {{0, 1024, EByteClass::HighEntropy, true}}},
+        {"three bytes, seven rows",
+         tiny,
+         3,
+         7,
+         {{0, 3, EByteClass::Text, true},
+          {3, 5, EByteClass::Zero, true},
+          {5, 7, EByteClass::Binary, true}},
+         {{0, 3, EByteClass::Text, true},
+          {3, 5, EByteClass::Zero, true},
+          {5, 7, EByteClass::Binary, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Expect(Scan(c.path, c.length, c.rows, false), c.sampled);
+        Expect(Scan(c.path, c.length, c.rows, true), c.refined);
+        // Rows shared out to two workers come out the same.
+        Expect(Scan(c.path, c.length, c.rows, true, 2), c.refined);
+    }
+}
+
+TEST(OverviewScanTest, RowsComeInAsTheyAreFound) {
+    TempDir dir;
+    const std::string path = dir.Write("random.bin", Random(4 * MiB));
+    COverviewScan scan;
+    ASSERT_TRUE(scan.Start(path, COverviewRows(4 * MiB, 64)));
+    std::vector<CByteSummary> rows;
+    while (!scan.IsDone()) {
+        scan.Collect(rows);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    scan.Collect(rows);
+    // Every row comes exact in the end, whatever it was on the way.
+    int exact = 0;
+    ASSERT_EQ(rows.size(), 64u);
+    for (const CByteSummary& row : rows)
+        exact += row.IsExact() && row.Class() == EByteClass::HighEntropy ? 1 : 0;
+    EXPECT_EQ(exact, 64);
+    // Nothing new once everything was collected.
+    EXPECT_FALSE(scan.Collect(rows));
+}
+
+TEST(OverviewScanTest, FileThatCannotBeOpenedLeavesEveryRowUnknown) {
+    TempDir dir;
+    COverviewScan scan;
+    EXPECT_FALSE(scan.Start(dir.File("missing.bin"), COverviewRows(1000, 10)));
+    EXPECT_TRUE(scan.IsDone());
+    EXPECT_FALSE(scan.FileChanged());
+    std::vector<CByteSummary> rows;
+    scan.Collect(rows);
+    ASSERT_EQ(rows.size(), 10u);
+    for (const CByteSummary& row : rows)
+        EXPECT_EQ(row.Class(), EByteClass::Unknown);
+}
+
+TEST(OverviewScanTest, ChangesOfTheFileAreNoticed) {
+    TempDir dir;
+    const std::string path = dir.Write("grows.bin", Text(1000));
+    COverviewScan scan;
+    ASSERT_TRUE(scan.Start(path, COverviewRows(1000, 10)));
+    EXPECT_FALSE(scan.FileChanged());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "mehr";
+    }
+    EXPECT_TRUE(scan.FileChanged());
+    // Started again, the file as it is now is the one to compare with.
+    ASSERT_TRUE(scan.Start(path, COverviewRows(1004, 10)));
+    EXPECT_FALSE(scan.FileChanged());
+}
+
+} // namespace
