@@ -10,10 +10,11 @@
 int main(int argc, char** argv) {
     CPyxwellApp& app = AfxGetPyxApp();
     app.SetProfilePath();
-    // Before any window: "--help" and "--version" answer without a display.
+    // Before any window: "--help", "--version" and a wrong command line answer without a
+    // display.
     std::string message;
     if (const std::optional<int> code = app.ParseCommandLine(argc, argv, message)) {
-        std::fputs(message.c_str(), stdout);
+        std::fputs(message.c_str(), *code == 0 ? stdout : stderr);
         return *code;
     }
     // Qt sees the program name only: every argument is a file name of ours, even one that

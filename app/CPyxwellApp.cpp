@@ -4,6 +4,7 @@
 #include "app/CUtil.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@ const char* const PYX_VERSION_TEXT = PYX_VERSION;
 namespace {
 
 constexpr const char* DEFAULT_BASE = "pyxwell";
+constexpr std::string_view OPTION_COMPARE = "--vergleich";
+constexpr int EXIT_USAGE = 2;
 constexpr mode_t PROFILE_DIR_MODE = 0700;
 
 // A variable set to nothing counts as not set, as it did for the platform.
@@ -48,9 +51,16 @@ std::string Usage(const std::string& program) {
            "  DATEI             die anzuzeigende Datei\n"
            "  MARKIERUNGSDATEI  eine Markierungsdatei (.mrk), deren Markierungen beim\n"
            "                    Öffnen der Datei gesetzt werden\n"
+           "  --vergleich ANDERE\n"
+           "                    die DATEI mit der Datei ANDERE vergleichen; der Anfang\n"
+           "                    jedes Unterschieds wird markiert\n"
            "  --help            diese Hilfe anzeigen und beenden\n"
            "  --version         die Version anzeigen und beenden\n"
            "  --                alle folgenden Argumente als Dateinamen nehmen\n";
+}
+
+std::string UsageError(const std::string& program, const std::string& text) {
+    return program + ": " + text + "\nWeitere Informationen mit »" + program + " --help«.\n";
 }
 
 } // namespace
@@ -136,6 +146,19 @@ std::optional<int> CPyxwellApp::ParseCommandLine(int argc, const char* const* ar
                 message = std::string("Pyxwell ") + PYX_VERSION_TEXT + "\n";
                 return 0;
             }
+            if (arg == OPTION_COMPARE || arg.starts_with(std::string(OPTION_COMPARE) + "=")) {
+                if (arg == OPTION_COMPARE)
+                    arg = i + 1 < argc && argv[i + 1] != nullptr ? argv[++i] : "";
+                else
+                    arg.erase(0, OPTION_COMPARE.size() + 1);
+                if (arg.empty()) {
+                    message = UsageError(program, "--vergleich verlangt den Namen der Datei, "
+                                                  "mit der verglichen wird");
+                    return EXIT_USAGE;
+                }
+                m_strCmdCompareFile = arg;
+                continue;
+            }
             if (!arg.empty() && arg.front() == '-') {
                 arg.erase(0, 1);
                 bFlag = true;
@@ -143,12 +166,17 @@ std::optional<int> CPyxwellApp::ParseCommandLine(int argc, const char* const* ar
         }
         info.ParseParam(arg.c_str(), bFlag, i == argc - 1);
     }
+    if (!m_strCmdCompareFile.empty() && m_strCmdFile.empty()) {
+        message = UsageError(program, "--vergleich braucht eine DATEI, die verglichen wird");
+        return EXIT_USAGE;
+    }
     return std::nullopt;
 }
 
 void CPyxwellApp::ClearCommandLine() {
     m_strCmdFile.clear();
     m_strCmdMarkFile.clear();
+    m_strCmdCompareFile.clear();
 }
 
 int CPyxwellApp::GetProfileInt(const std::string& section, const std::string& key,

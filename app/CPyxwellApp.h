@@ -16,8 +16,8 @@ extern const char* const PYX_VERSION_TEXT;
 //   1. SetProfilePath(), before anything reads the profile;
 //   2. ParseCommandLine(argc, argv, message): when it answers an exit code, print `message`
 //      on standard output and end with that code; otherwise go on;
-//   3. open m_strCmdFile when it is not empty, with the marks of m_strCmdMarkFile, else make
-//      an empty document;
+//   3. open m_strCmdFile when it is not empty, with the marks of m_strCmdMarkFile, and compare
+//      it with m_strCmdCompareFile when that is not empty; else make an empty document;
 //   4. ClearCommandLine(), so that later opens never read a marks file by themselves.
 class CPyxwellApp {
 public:
@@ -25,6 +25,8 @@ public:
     std::string m_strCmdFile;
     // The marks file from the command line; read only at the first open.
     std::string m_strCmdMarkFile;
+    // The file that "--vergleich" names, compared with the data file once it is open.
+    std::string m_strCmdCompareFile;
 
     // Points the profile at the per-user INI file of the running program file.
     void SetProfilePath();
@@ -37,7 +39,9 @@ public:
     [[nodiscard]] static std::string ProgramFile();
 
     // Reads the arguments after argv[0]: the data file and a marks file; further ones are
-    // ignored. "--help" and "--version" answer 0 with the text to print in `message`; "--"
+    // ignored. "--help" and "--version" answer 0 with the text to print in `message`;
+    // "--vergleich OTHER" (or "--vergleich=OTHER") names a file to compare the data file with,
+    // and without its file or without a data file answers 2 with the error in `message`; "--"
     // makes every later argument a file name; any other argument starting with "-" is a
     // file name without that "-". A leading "/" is kept: it starts an absolute path.
     // No value means: go on with start-up.

@@ -1,5 +1,6 @@
 #include "dialogs/CDlgFindInFile.h"
 
+#include "dialogs/CMarksModeBox.h"
 #include "search/CMarkCollector.h"
 #include "search/FindText.h"
 
@@ -47,13 +48,9 @@ CDlgFindInFile::CDlgFindInFile(QWidget* parent)
     charsGrid->addWidget(m_pHex, 1, 1);
     charsGrid->addWidget(m_pCase, 2, 0, 1, 2);
 
-    auto* marks = new QGroupBox(QStringLiteral("Fundstellen"), this);
-    m_pReplace = new QRadioButton(QStringLiteral("ersetzen die Markierungen"), marks);
-    m_pAdd = new QRadioButton(QStringLiteral("kommen zu den Markierungen hinzu"), marks);
-    m_pReplace->setChecked(true);
-    auto* marksLayout = new QVBoxLayout(marks);
-    marksLayout->addWidget(m_pReplace);
-    marksLayout->addWidget(m_pAdd);
+    auto* marks = new CMarksModeBox(QStringLiteral("Fundstellen"), this);
+    m_pReplace = marks->ReplaceMode();
+    m_pAdd = marks->AddMode();
 
     m_pChanged = new QLabel(QString::fromUtf8(TEXT_CHANGED), this);
     m_pChanged->setWordWrap(true);

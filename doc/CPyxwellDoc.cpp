@@ -6,6 +6,7 @@
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
 #include "doc/IDocView.h"
+#include "doc/IPageCompare.h"
 #include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
@@ -193,8 +194,8 @@ void CPyxwellDoc::OnNewDocument() {
 }
 
 CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, OpenMarks marks) {
-    // The copy still reads the open file.
-    if (m_bCopying)
+    // The copy or another task still reads the open file.
+    if (m_bCopying || m_bTaskRunning)
         return OpenResult::Cancelled;
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
@@ -338,6 +339,8 @@ void CPyxwellDoc::PreparePage() {
     for (auto it = MarksLowerBound(m_arMarks, m_nPageStart); it != m_arMarks.end() && *it < end;
          ++it)
         m_abFlags[static_cast<size_t>(*it - m_nPageStart)] |= FLAG_MARKED;
+    if (m_pCompare != nullptr)
+        m_pCompare->FlagPage(*this);
 }
 
 void CPyxwellDoc::SetByte(int64_t pos, int value) {
@@ -349,6 +352,8 @@ void CPyxwellDoc::SetByte(int64_t pos, int value) {
     if (i >= 0 && i < static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes) {
         m_abPage[static_cast<size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
         m_abFlags[static_cast<size_t>(i)] |= FLAG_CHANGED;
+        if (m_pCompare != nullptr)
+            m_pCompare->FlagPage(*this);
     }
 }
 
@@ -436,6 +441,8 @@ bool CPyxwellDoc::OnOpenDocument(const std::string& path, OpenMarks marks) {
 }
 
 void CPyxwellDoc::DeleteContents() {
+    if (m_pCompare != nullptr)
+        m_pCompare->DocumentClosed();
     m_arChanges.clear();
     ClearMarks();
     m_file.Close();
@@ -453,6 +460,7 @@ void CPyxwellDoc::DeleteContents() {
 }
 
 CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t length,
+                                               const CPosixFile::SStatus& before,
                                                const std::vector<SChange>& changes,
                                                CCopyProgress& progress) const {
     CAtomicFile out(path, &m_file);
@@ -462,9 +470,11 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
     const int64_t copied = CopyData(m_file, length, out, progress);
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
-    // A file that changed its length while it was copied gives no copy that is sure to hold
-    // what the user saw; the temporary file is dropped with `out`.
-    if (copied != length || m_file.CurrentLength() != length)
+    // A file that was written while it was copied gives no copy that is sure to hold what
+    // the user saw: at another length, or at the same one with old and new bytes mixed. The
+    // temporary file is dropped with `out`.
+    const CPosixFile::SStatus after = m_file.CurrentStatus();
+    if (copied != length || after.nLength != length || !(after == before))
         return CopyResult::FileChanged;
     std::vector<unsigned char> run;
     for (auto it = changes.begin(); it != changes.end();) {
@@ -484,6 +494,7 @@ bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
     if (!CheckBeforeCopy())
         return false;
     const int64_t length = m_nFileLength;
+    const CPosixFile::SStatus before = m_file.CurrentStatus();
     std::vector<SChange> changes;
     changes.reserve(m_arChanges.size());
     for (const auto& [pos, value] : m_arChanges)
@@ -494,7 +505,7 @@ bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
     std::exception_ptr failure;
     const auto work = [&] {
         try {
-            result = WriteCopy(path, length, changes, progress);
+            result = WriteCopy(path, length, before, changes, progress);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -557,7 +568,7 @@ bool CPyxwellDoc::SaveModified() {
 }
 
 bool CPyxwellDoc::CanCloseFrame() const {
-    if (m_bCopying)
+    if (m_bCopying || m_bTaskRunning)
         return false;
     return m_pFrame == nullptr || !m_pFrame->IsSearchBusy();
 }

@@ -13,6 +13,7 @@ class CCopyProgress;
 class IDocFrame;
 class IDocUi;
 class IDocView;
+class IPageCompare;
 
 // Position requests: a real file position, or one of these codes. They are the 32-bit values
 // 0xFFFFFFFF down to 0xFFFFFFFB zero-extended, so a real position equal to one of them is
@@ -32,6 +33,8 @@ constexpr uint32_t NO_PAGE_SIZE = 0xFFFFFFFF;
 
 constexpr unsigned char FLAG_CHANGED = 1;
 constexpr unsigned char FLAG_MARKED = 2;
+// The byte differs from the compared file's byte at the same position.
+constexpr unsigned char FLAG_DIFFERENT = 4;
 
 // The open data file, its current page with the look-ahead bytes, the changed bytes and the
 // marks. The data file is only ever read; changes go into a copy ("Speichern unter").
@@ -49,6 +52,8 @@ public:
     // file's range, length and mark count at once.
     void SetFrame(IDocFrame* pFrame);
     void SetUi(IDocUi* pUi) { m_pUi = pUi; }
+    // The file the page is compared with while a comparison is held; nullptr for none.
+    void SetPageCompare(IPageCompare* pCompare) { m_pCompare = pCompare; }
     void AddView(IDocView* pView);
     void RemoveView(IDocView* pView);
     void UpdateAllViews(int hint, void* pHint = nullptr);
@@ -85,6 +90,7 @@ public:
     void SetByte(int64_t pos, int value);
     [[nodiscard]] bool IsByteChanged(int i) const { return (m_abFlags[i] & FLAG_CHANGED) != 0; }
     [[nodiscard]] bool IsByteMarked(int i) const { return (m_abFlags[i] & FLAG_MARKED) != 0; }
+    [[nodiscard]] bool IsByteDifferent(int i) const { return (m_abFlags[i] & FLAG_DIFFERENT) != 0; }
 
     bool OpenFile(const std::string& path, OpenMarks marks = {});
     bool OnOpenDocument(const std::string& path, OpenMarks marks = {});
@@ -99,6 +105,9 @@ public:
     bool OnFileSaveAs();
     bool SaveModified();
     [[nodiscard]] bool CanCloseFrame() const;
+    // A task beside the window's thread reads the data file (a comparison): meanwhile, as
+    // during a copy, no other file may be opened and the window not close.
+    void SetTaskRunning(bool bRunning) { m_bTaskRunning = bRunning; }
 
     // Marks.
     void SetMark(int64_t pos, bool bSet);
@@ -144,9 +153,9 @@ private:
         unsigned char value;
     };
     // Writes the copy: the first `length` bytes of the data file with `changes` (ascending)
-    // applied. Runs beside the window's thread: it reads the data file and nothing else of
-    // the document.
-    CopyResult WriteCopy(const std::string& path, int64_t length,
+    // applied; `before` is the data file's status when the copy was asked for. Runs beside the
+    // window's thread: it reads the data file and nothing else of the document.
+    CopyResult WriteCopy(const std::string& path, int64_t length, const CPosixFile::SStatus& before,
                          const std::vector<SChange>& changes, CCopyProgress& progress) const;
     // Compares the data file with what the document took it to be. A new length is taken
     // for paging, the bars, the view and the copy; a file that its name no longer leads to
@@ -169,6 +178,8 @@ private:
     uint64_t m_nChangeSerial = 0;
     // A copy runs and reads the data file: no other file may be opened, the window not close.
     bool m_bCopying = false;
+    bool m_bTaskRunning = false;
+    IPageCompare* m_pCompare = nullptr;
     // The data file's name no longer leads to it, and the user was told.
     bool m_bReplacedNoticed = false;
     std::string m_strPathName;

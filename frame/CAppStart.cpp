@@ -1,6 +1,7 @@
 #include "frame/CAppStart.h"
 
 #include "app/CPyxwellApp.h"
+#include "compare/CCompareCommand.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -47,6 +48,11 @@ void CAppStart::InitInstance() {
         m_doc.OnNewDocument();
     else
         m_pFrame->OpenDocumentFile(m_app.m_strCmdFile, {m_app.m_strCmdMarkFile, {}});
+    // Once the window has shown the file; the differences join the marks of a marks file.
+    if (m_doc.IsOpen() && !m_app.m_strCmdCompareFile.empty())
+        QTimer::singleShot(0, m_pFrame.get(), [this, path = m_app.m_strCmdCompareFile] {
+            m_pFrame->Compare().CompareWith(path, false);
+        });
     m_app.ClearCommandLine();
 }
 

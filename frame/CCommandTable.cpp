@@ -31,8 +31,8 @@ struct SMenu {
 const std::vector<SMenu>& MenuLayout() {
     static const std::vector<SMenu> menus = {
         {"&Datei",
-         {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_SUCHEN, 0, ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0,
-          ID_APP_EXIT}},
+         {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_VERGLEICHEN, ID_VERGLEICH_BEENDEN, 0, ID_SUCHEN, 0,
+          ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}},
         {"&Ansicht",
          {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_UEBERSICHT, 0, ID_ZEIGE_POSITION,
           ID_ALT_DARSTELLUNG}},
@@ -94,6 +94,13 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "open"},
         {ID_FILE_SAVE_AS, "Speichern &unter...",
          "Speichert die aktuelle Datei unter neuem Namen.\nSpeichern unter", nullptr, "saveas"},
+        {ID_VERGLEICHEN, "&Vergleichen mit ...",
+         "Vergleicht die geöffnete Datei mit einer anderen und markiert jeden Unterschied\n"
+         "Vergleichen mit",
+         nullptr, nullptr},
+        {ID_VERGLEICH_BEENDEN, "Vergleich b&eenden",
+         "Zeigt die Unterschiede zur verglichenen Datei nicht mehr an\nVergleich beenden", nullptr,
+         nullptr},
         {ID_SUCHEN, "Suchen ...",
          "Suchen von Dateien mit einem bestimmten Dateiinhalt\nSuchen von Dateien", nullptr,
          nullptr},

@@ -3,6 +3,7 @@
 #include "app/AppTitle.h"
 #include "app/ProfileKeys.h"
 #include "app/CVersionInfo.h"
+#include "compare/CCompareCommand.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgFindInFile.h"
 #include "dialogs/CSheetParam.h"
@@ -82,7 +83,9 @@ void CMainFrame::BindCommands() {
          run(&F::OnViewStatusBar),
          {},
          [this] { return !m_pStatusBar->isHidden(); }},
-        {ID_UEBERSICHT, [this] { m_pOverview->ToggleStrip(); }, {},
+        {ID_UEBERSICHT,
+         [this] { m_pOverview->ToggleStrip(); },
+         {},
          [this] { return m_pOverview->IsStripShown(); }},
         {ID_ZEIGE_POSITION, run(&F::OnZeigePosition), open, {}},
         {ID_ALT_DARSTELLUNG,
@@ -104,6 +107,11 @@ void CMainFrame::BindCommands() {
         {ID_APP_ABOUT, run(&F::OnAppAbout), {}, {}},
         {ID_POSITION_EINGEBEN, run(&F::OnPositionEingeben), {}, {}},
         {ID_IN_DATEI_SUCHEN, run(&F::OnInDateiSuchen), open, {}},
+        {ID_VERGLEICHEN, [this] { m_pCompare->OnVergleichen(); }, open, {}},
+        {ID_VERGLEICH_BEENDEN,
+         [this] { m_pCompare->OnVergleichBeenden(); },
+         [this] { return m_pCompare->IsActive(); },
+         {}},
     };
     for (const SBinding& b : bindings)
         m_commands.Bind(b.id, b.handler, b.enabled, b.checked);
@@ -134,6 +142,11 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
     m_pOverview->SetPageHandler(
         [this](bool bNext) { RunCommand(bNext ? ID_NAECHSTE_SEITE : ID_VORHERIGE_SEITE); });
     setCentralWidget(m_pOverview);
+    m_pCompare = new CCompareCommand(m_doc, m_ui, *this, *m_pStatusBar, *m_pView);
+    connect(m_pCompare, &CCompareCommand::Changed, m_pOverview, [this] {
+        m_pOverview->SetHighlights(COverviewStrip::EHighlight::Difference,
+                                   m_pCompare->Comparison().DifferenceRanges());
+    });
 
     ShowPosition(0);
     ShowLength(0);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CCompareCommand;
 class CDlgFindInFile;
 class CFileError;
 class CMyDlgBar1;
@@ -93,6 +94,8 @@ public:
     [[nodiscard]] CDlgAltDar* ValueInspector() const { return m_dlgAltDar; }
     // The search in the open file, once its command has made it; else nullptr.
     [[nodiscard]] CDlgFindInFile* FindDialog() const { return m_pDlgFind; }
+    // "Vergleichen mit ..." and what a comparison shows.
+    [[nodiscard]] CCompareCommand& Compare() const { return *m_pCompare; }
 
     // The window's normal rectangle and state into the profile; also done on close.
     void SaveWindowPlacement();
@@ -182,6 +185,7 @@ private:
     QPointer<CDlgAltDar> m_dlgAltDar;
     // The search in the open file; kept hidden between uses, so that it offers the last text.
     CDlgFindInFile* m_pDlgFind = nullptr;
+    CCompareCommand* m_pCompare = nullptr;
     // Last, so that it is gone, and with it the idle update and the key routing, before the
     // rest of the window goes.
     CCommandTable m_commands{*this};

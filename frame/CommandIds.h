@@ -20,6 +20,8 @@ constexpr int ID_MARK_NAECHSTE = 32789;
 constexpr int ID_MARK_LETZTE = 32790;
 constexpr int ID_POSITION_EINGEBEN = 32791;
 constexpr int ID_IN_DATEI_SUCHEN = 32792;
+constexpr int ID_VERGLEICHEN = 32793;
+constexpr int ID_VERGLEICH_BEENDEN = 32794;
 constexpr int ID_UEBERSICHT = 32810;
 
 constexpr int ID_FILE_OPEN = 57601;

@@ -15,12 +15,15 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     std::string message;
     const auto exitCode = app.ParseCommandLine(static_cast<int>(args.size()), argv.data(), message);
     if (exitCode.has_value()) {
-        FuzzCheck(*exitCode == 0 && !message.empty(), "an exit without its text");
+        FuzzCheck((*exitCode == 0 || *exitCode == 2) && !message.empty(),
+                  "an exit without its text");
         return 0;
     }
     FuzzCheck(message.empty(), "a text without an exit");
     FuzzCheck(app.m_strCmdMarkFile.empty() || !app.m_strCmdFile.empty(),
               "a marks file without a data file");
+    FuzzCheck(app.m_strCmdCompareFile.empty() || !app.m_strCmdFile.empty(),
+              "a file to compare with but no data file");
     const auto given = [&](const std::string& name) {
         for (const std::string& arg : args) {
             if (arg == name || (!arg.empty() && arg.substr(1) == name))

@@ -158,10 +158,12 @@ CAtomicFile::CAtomicFile(std::string target, const CPosixFile* guarded)
     if (exists) {
         if (!S_ISREG(existing.st_mode))
             throw CFileError(FileCause::accessDenied, m_target);
-        // A file that another holder keeps locked is not replaced behind its back.
+        // A file that another holder keeps locked is not replaced behind its back. A shared
+        // lock finds every exclusive holder (an open data file) without being one: another
+        // writer's probe of the same target at the same moment must not look like a holder.
         const int probe = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (probe >= 0) {
-            const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            const bool held = ::flock(probe, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
             ::close(probe);
             if (held)
                 throw CFileError(FileCause::sharingViolation, m_target);

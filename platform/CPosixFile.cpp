@@ -25,7 +25,7 @@ void CPosixFile::OpenDescriptor(const std::string& path, int flags) {
     m_length = 0;
 }
 
-void CPosixFile::OpenData(const std::string& path) {
+void CPosixFile::OpenData(const std::string& path, bool bHold) {
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below anyway.
     OpenDescriptor(path, O_RDONLY | O_NONBLOCK);
     struct stat st {};
@@ -38,7 +38,7 @@ void CPosixFile::OpenData(const std::string& path) {
         Close();
         throw CFileError(FileCause::accessDenied, path);
     }
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (bHold && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         Close();
         throw CFileError(err == EWOULDBLOCK ? FileCause::sharingViolation
@@ -128,11 +128,17 @@ size_t CPosixFile::ReadAt(void* buffer, size_t n, int64_t pos) const {
         });
 }
 
-int64_t CPosixFile::CurrentLength() const {
+CPosixFile::SStatus CPosixFile::CurrentStatus() const {
+    SStatus status;
+    status.nLength = m_length;
     struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return m_length;
-    return st.st_size;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return status;
+    if (S_ISREG(st.st_mode))
+        status.nLength = st.st_size;
+    status.nChangeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    status.nChangeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return status;
 }
 
 bool CPosixFile::IsSameFile(const std::string& path) const {

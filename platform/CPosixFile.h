@@ -13,9 +13,10 @@ public:
     CPosixFile& operator=(const CPosixFile&) = delete;
 
     // Opens a data file for viewing: read-only, without blocking on FIFOs, held exclusively
-    // with flock so that no other holder can have it. Only regular files and block devices
-    // are accepted; anything else fails with accessDenied.
-    void OpenData(const std::string& path);
+    // with flock so that no other holder can have it (unless bHold is false: a file only
+    // compared with). Only regular files and block devices are accepted; anything else fails
+    // with accessDenied.
+    void OpenData(const std::string& path, bool bHold = true);
     // Opens a file for reading only, without any hold (content scan, marks file).
     void OpenRead(const std::string& path);
     void Close() noexcept;
@@ -27,7 +28,16 @@ public:
     [[nodiscard]] int64_t Length() const { return m_length; }
     // Length at this moment: a regular file may have grown or shrunk since it was opened; a
     // block device keeps the length taken at open.
-    [[nodiscard]] int64_t CurrentLength() const;
+    [[nodiscard]] int64_t CurrentLength() const { return CurrentStatus().nLength; }
+    // The length at this moment and the time of the file's last change: every write sets
+    // that, also one that keeps the length.
+    struct SStatus {
+        int64_t nLength = 0;
+        int64_t nChangeSec = 0;
+        int64_t nChangeNsec = 0;
+        bool operator==(const SStatus&) const = default;
+    };
+    [[nodiscard]] SStatus CurrentStatus() const;
 
     // Moves to `pos` from the start and answers the new position. A negative position
     // fails with badSeek.

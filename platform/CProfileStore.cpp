@@ -18,9 +18,11 @@ constexpr int64_t MAX_PROFILE_BYTES = 16 << 20;
 constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 constexpr size_t UTF8_BOM_LENGTH = 3;
 // Another instance holds the lock only while it rewrites the file. Should one hang with it,
-// the write goes ahead without the lock after this long rather than not at all.
+// the write fails after this long: written without the lock, it could drop that instance's
+// keys or lose its own to it.
 constexpr int LOCK_ATTEMPTS = 300;
 constexpr long LOCK_RETRY_NS = 10'000'000;
+constexpr char LOCK_SUFFIX[] = ".lock";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
@@ -281,10 +283,7 @@ bool CProfileStore::WriteString(const std::string& section, const std::string& k
         }
         return true;
     }
-    Lock();
-    const bool ok = Flush();
-    Unlock();
-    return ok;
+    return Finish(Lock());
 }
 
 void CProfileStore::BeginBatch() {
@@ -295,8 +294,16 @@ void CProfileStore::BeginBatch() {
 bool CProfileStore::EndBatch() {
     if (m_nBatch == 0 || --m_nBatch > 0)
         return true;
-    const bool ok = Flush();
+    return Finish(m_lockFd >= 0);
+}
+
+bool CProfileStore::Finish(bool bLocked) {
+    const bool ok = bLocked && Flush();
+    m_pending.clear();
     Unlock();
+    // Read the file again next time: what it holds counts, not what we meant to write.
+    if (!ok)
+        m_bLoaded = false;
     return ok;
 }
 
@@ -352,51 +359,60 @@ bool CProfileStore::Apply(const Pending& pending) {
 bool CProfileStore::Flush() {
     // Under the lock nobody else writes: what the file holds now is what the keys go into.
     Refresh();
-    m_pending.clear();
     if (m_bUnreadable)
         return false;
     if (!m_bDirty)
         return true;
-    try {
-        CAtomicFile out(m_path);
-        const std::string content = Serialize();
-        out.Write(content.data(), content.size());
-        out.Commit();
-    } catch (const CFileError&) {
-        // Read the file again next time: what it holds counts, not what we meant to write.
-        m_bLoaded = false;
-        return false;
+    const std::string content = Serialize();
+    // A file that the reader leaves alone would take every key with it.
+    bool bWritten = static_cast<int64_t>(content.size()) <= MAX_PROFILE_BYTES;
+    if (bWritten) {
+        try {
+            CAtomicFile out(m_path);
+            out.Write(content.data(), content.size());
+            out.Commit();
+        } catch (const CFileError&) {
+            bWritten = false;
+        }
     }
+    if (!bWritten)
+        return false;
     m_bDirty = false;
     bool bRegular = false;
     TakeStamp(m_path, m_stamp, bRegular);
     return true;
 }
 
-void CProfileStore::Lock() {
-    if (m_path.empty() || m_lockFd >= 0)
-        return;
-    // The folder is locked, not the file: the file is replaced by every write, and a locked
-    // file is one that a write refuses to replace. Where the folder cannot be opened, the
-    // write that follows fails anyway.
-    const auto slash = m_path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : m_path.substr(0, slash + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool CProfileStore::Lock() {
+    if (m_lockFd >= 0)
+        return true;
+    if (m_path.empty())
+        return false;
+    // A file of its own beside the profile is locked, not the profile: that is replaced by
+    // every write, and a locked file is one that a write refuses to replace. The folder would
+    // not do either: a folder that may be written but not listed cannot be opened. Opened for
+    // writing, as locks on network file systems want.
+    const std::string lockPath = m_path + LOCK_SUFFIX;
+    int fd;
+    do {
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return;
+        return false;
     for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             m_lockFd = fd;
-            return;
+            return true;
         }
-        // Only another holder is worth waiting for. Where the folder cannot be locked at all
-        // (some network file systems), waiting would only freeze every write.
+        // Only another holder is worth waiting for. Where the file cannot be locked at all
+        // (some network file systems), waiting would only delay the failure.
         if (errno != EWOULDBLOCK && errno != EINTR)
             break;
         const timespec pause{0, LOCK_RETRY_NS};
         ::nanosleep(&pause, nullptr);
     }
     ::close(fd);
+    return false;
 }
 
 void CProfileStore::Unlock() {

@@ -16,9 +16,11 @@
 //
 // Several instances of the program may run at once and each writes the same profile. A
 // write therefore changes only the keys this store wrote, on the file as it is at that
-// moment: under an exclusive lock on the file's folder it reads the file again where it changed,
-// puts its own keys in and replaces the file. Writes between BeginBatch and EndBatch hold the
-// lock throughout and reach the file together, in one rewrite, at EndBatch.
+// moment: under an exclusive lock on a file beside it ("<profile>.lock") it reads the file
+// again where it changed, puts its own keys in and replaces the file. A write that cannot get
+// the lock fails rather than risk another's keys. Writes between BeginBatch and EndBatch hold
+// the lock throughout and reach the file together, in one rewrite, at EndBatch. A write that
+// would make the file larger than a profile can be fails, so the file always stays readable.
 class CProfileStore {
 public:
     CProfileStore() = default;
@@ -89,7 +91,10 @@ private:
     // Reads the file again where it changed, applies the pending keys and writes the file if
     // it differs; the caller holds the lock.
     bool Flush();
-    void Lock();
+    // Writes the pending keys when the lock is held, then lets go of both.
+    bool Finish(bool bLocked);
+    // Answers whether the lock is held.
+    bool Lock();
     void Unlock();
     void Parse(const std::string& content);
     [[nodiscard]] std::string Serialize() const;

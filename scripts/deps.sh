@@ -3,7 +3,7 @@
 pyx_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth)
 # What building the Debian package and checking the installed files take (./package, ./test).
-pyx_package_tools=(dpkg-dev file desktop-file-utils appstream man-db)
+pyx_package_tools=(dpkg-dev file desktop-file-utils appstream man-db lintian)
 
 pyx_install_deps() {
     local missing=()

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <csetjmp>
 #include <csignal>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +19,8 @@ struct Guard {
     const unsigned char* volatile end;
     volatile bool armed;
     sigjmp_buf jump;
+    // The thread's signal mask when the read faulted, to be set again after the jump.
+    sigset_t mask;
 };
 [[gnu::tls_model("initial-exec")]] thread_local Guard t_guard;
 
@@ -24,8 +28,13 @@ struct sigaction g_previous;
 
 void OnSigbus(int signal, siginfo_t* info, void* context) {
     const auto* at = static_cast<const unsigned char*>(info->si_addr);
-    if (t_guard.armed && at >= t_guard.begin && at < t_guard.end)
+    if (t_guard.armed && at >= t_guard.begin && at < t_guard.end) {
+        // The handler runs with SIGBUS blocked, and a runtime that wraps handlers may block
+        // every signal. Leaving by the jump keeps that mask, so the mask of the interrupted
+        // read goes with it: the kernel's own copy of it, which costs nothing to take here.
+        t_guard.mask = static_cast<const ucontext_t*>(context)->uc_sigmask;
         siglongjmp(t_guard.jump, 1);
+    }
     // Not a read of a guarded mapping: what would have happened without us.
     if ((g_previous.sa_flags & SA_SIGINFO) != 0) {
         g_previous.sa_sigaction(signal, info, context);
@@ -46,10 +55,7 @@ void OnSigbus(int signal, siginfo_t* info, void* context) {
 bool Install() {
     struct sigaction action {};
     action.sa_sigaction = OnSigbus;
-    // SA_NODEFER: the handler leaves by siglongjmp, and with SIGBUS still blocked the next
-    // fault would kill the program. Unblocking it on the way out (sigsetjmp saving the mask)
-    // would cost a system call for every guarded read instead.
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     // The previous action is read first: once ours is in place, a fault on another thread may
     // already need it.
@@ -62,8 +68,13 @@ bool Install() {
 bool CMappedWindow::Usable() {
     static const bool bInstalled = Install();
     struct sigaction current {};
-    return bInstalled && ::sigaction(SIGBUS, nullptr, &current) == 0 &&
-           (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnSigbus;
+    if (!bInstalled || ::sigaction(SIGBUS, nullptr, &current) != 0 ||
+        (current.sa_flags & SA_SIGINFO) == 0 || current.sa_sigaction != OnSigbus)
+        return false;
+    // A fault that finds SIGBUS blocked is not delivered to any handler: the kernel ends the
+    // program.
+    sigset_t blocked;
+    return ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0 && !sigismember(&blocked, SIGBUS);
 }
 
 CMappedWindow::~CMappedWindow() {
@@ -115,9 +126,11 @@ bool CMappedWindow::RunGuarded(void (*read)(void*), void* context) {
     static const int64_t page = ::sysconf(_SC_PAGESIZE);
     t_guard.begin = m_pData;
     t_guard.end = m_pData + (m_nMapped + page - 1) / page * page;
-    // Without the mask: see SA_NODEFER above.
+    // Without saving the mask, which would cost a system call for every read; the rare
+    // fault sets it back itself.
     if (sigsetjmp(t_guard.jump, 0) != 0) {
         t_guard.armed = false;
+        ::pthread_sigmask(SIG_SETMASK, &t_guard.mask, nullptr);
         Unmap();
         return false;
     }

@@ -25,8 +25,9 @@ public:
     CMappedWindow(const CMappedWindow&) = delete;
     CMappedWindow& operator=(const CMappedWindow&) = delete;
 
-    // Whether mappings can be read safely in this process: installs the SIGBUS handler on
-    // first use and answers false when another one has taken its place since.
+    // Whether mappings can be read safely on the calling thread: installs the SIGBUS handler on
+    // first use and answers false when another one has taken its place since, or when the
+    // thread blocks SIGBUS.
     [[nodiscard]] static bool Usable();
 
     // Bytes of the file mapped at once; a longer stretch gets a span of its own length.

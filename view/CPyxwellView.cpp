@@ -208,6 +208,17 @@ QColor CPyxwellView::FieldBackground(CFieldRef ref) const {
     return m_painter.FieldBackground(ref, palette());
 }
 
+int64_t CPyxwellView::FilePosAt(const QPoint& point) const {
+    const CFieldRef ref = m_panes.Layout().FieldAt(point.x(), point.y());
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return -1;
+    if (ref.kind == CFieldRef::Kind::Hex)
+        return m_panes.CellFilePos(static_cast<const CEditHex&>(*field));
+    const int col = ref.kind == CFieldRef::Kind::Asc ? m_painter.CharAt(ref, point.x()) : -1;
+    return col < 0 ? -1 : m_panes.GetFilePos(col, ref.index);
+}
+
 bool CPyxwellView::event(QEvent* e) {
     // Plain typing belongs to the fields; the main window's keys go to its commands.
     if (e->type() == QEvent::ShortcutOverride &&

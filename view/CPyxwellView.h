@@ -7,6 +7,7 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -57,9 +58,11 @@ public:
 
     [[nodiscard]] const CViewPanes& Panes() const { return m_panes; }
     [[nodiscard]] QRect FieldRect(CFieldRef ref) const;
-    // The background a field is painted with: light red for a changed byte (winning over
-    // marked), light green for a marked one, grey for disabled and read-only fields.
+    // The background a field is painted with (CViewPainter::FieldBackground).
     [[nodiscard]] QColor FieldBackground(CFieldRef ref) const;
+    // The file position of the byte under a point: a hex cell's, or a character's in a
+    // character field; -1 elsewhere.
+    [[nodiscard]] int64_t FilePosAt(const QPoint& point) const;
 
     // The refusal beep, and the pause between the steps of the position flash (by default
     // a repaint and 100 ms of sleep). Tests record them instead.

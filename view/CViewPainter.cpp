@@ -88,6 +88,15 @@ int CViewPainter::ColumnAt(CFieldRef ref, int x) const {
     return std::clamp(col, 0, static_cast<int>(field->GetWindowText().size()));
 }
 
+int CViewPainter::CharAt(CFieldRef ref, int x) const {
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr || m_dAdvance <= 0)
+        return -1;
+    const int rel = x - (TextLeft(FieldRect(ref)) - ScrollOffset(ref));
+    const auto col = static_cast<int>(std::floor(rel / m_dAdvance));
+    return rel >= 0 && col < static_cast<int>(field->GetWindowText().size()) ? col : -1;
+}
+
 QRect CViewPainter::CaretRect() const {
     const CFieldRef ref = m_panes.GetFocus();
     const CEditField* field = m_panes.Field(ref);
@@ -106,6 +115,8 @@ int CViewPainter::BackgroundOf(CFieldRef ref) const {
         const auto& cell = static_cast<const CEditHex&>(*field);
         if (cell.IsChanged())
             return BG_CHANGED;
+        if (cell.IsDifferent())
+            return BG_DIFFERENT;
         if (cell.IsMarked())
             return BG_MARKED;
     }
@@ -118,6 +129,8 @@ QColor CViewPainter::BackgroundColour(int bg, const QPalette& pal) {
         return {255, 128, 128};
     case BG_MARKED:
         return {128, 255, 128};
+    case BG_DIFFERENT:
+        return {255, 200, 80};
     case BG_BASE:
         return pal.color(QPalette::Base);
     default:
@@ -222,6 +235,8 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
         const CFieldRect asc = layout.AscRect(k);
         painter.drawImage(asc.left, asc.top,
                           tile(TILE_ASC, BackgroundOf({CFieldRef::Kind::Asc, k})));
+        const QRect ascRect = ToQRect(asc);
+        PaintDifferentChars(painter, k, TextLeft(ascRect), TextTop(ascRect));
     }
 
     const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
@@ -280,6 +295,8 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
     painter.setClipRect(inner, Qt::IntersectClip);
     // The focused field is drawn again: its text may be scrolled to keep the caret in view.
     painter.fillRect(inner, FieldBackground(ref, pal));
+    if (ref.kind == CFieldRef::Kind::Asc)
+        PaintDifferentChars(painter, ref.index, x0, top);
     QList<quint32> glyphs;
     QList<QPointF> positions;
     AddGlyphs(field->GetWindowText(), x0, top + m_nAscent, glyphs, positions);
@@ -301,4 +318,23 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
         painter.drawLine(x, top, x, top + charHeight - 1);
     }
     painter.restore();
+}
+
+void CViewPainter::PaintDifferentChars(QPainter& painter, int k, int x0, int top) const {
+    const int bytesPerLine = m_panes.Layout().GetBytesPerLine();
+    const int chars =
+        static_cast<int>(m_panes.Asc()[static_cast<size_t>(k)].GetWindowText().size());
+    const QRect rect = FieldRect({CFieldRef::Kind::Asc, k});
+    const int border = Border();
+    const QRect inner = rect.adjusted(border, border, -border, -border);
+    for (int c = 0; c < std::min(chars, bytesPerLine); ++c) {
+        const CEditHex& cell = m_panes.Hex()[static_cast<size_t>(k * bytesPerLine + c)];
+        if (!cell.IsDifferent())
+            continue;
+        const int left = x0 + static_cast<int>(std::lround(c * m_dAdvance));
+        const int right = x0 + static_cast<int>(std::lround((c + 1) * m_dAdvance));
+        // A character field narrower than its text shows only what fits.
+        painter.fillRect(QRect(left, top, right - left, m_panes.Layout().GetCharHeight()) & inner,
+                         BackgroundColour(BG_DIFFERENT, QPalette()));
+    }
 }

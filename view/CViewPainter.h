@@ -33,12 +33,15 @@ public:
                bool bCaretOn);
 
     [[nodiscard]] QRect FieldRect(CFieldRef ref) const;
-    // The background a field is painted with: light red for a changed byte (winning over
-    // marked), light green for a marked one, grey for disabled and read-only fields.
+    // The background a field is painted with: light red for a changed byte, amber for one
+    // that differs from a compared file, light green for a marked one (in this order of
+    // precedence), grey for disabled and read-only fields.
     [[nodiscard]] QColor FieldBackground(CFieldRef ref, const QPalette& pal) const;
     [[nodiscard]] QRect CaretRect() const;
     // The character position in a field nearest to x.
     [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
+    // The character of a field under x; -1 beside its text.
+    [[nodiscard]] int CharAt(CFieldRef ref, int x) const;
 
 private:
     // The field's border, and the border with the margin before the text.
@@ -59,6 +62,9 @@ private:
     void DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
                     const QList<QPointF>& positions) const;
     void PaintFocus(QPainter& painter, const QPalette& pal, bool bCaretOn);
+    // The characters of line k whose bytes differ from a compared file, in that colour behind
+    // the text starting at x0.
+    void PaintDifferentChars(QPainter& painter, int k, int x0, int top) const;
 
     const CViewPanes& m_panes;
     QFont m_font;
@@ -71,7 +77,8 @@ private:
     static constexpr int BG_GREY = 1;
     static constexpr int BG_CHANGED = 2;
     static constexpr int BG_MARKED = 3;
-    static constexpr int BG_COUNT = 4;
+    static constexpr int BG_DIFFERENT = 4;
+    static constexpr int BG_COUNT = 5;
     static constexpr int TILE_ADR = 0;
     static constexpr int TILE_HEX = 1;
     static constexpr int TILE_ASC = 2;

@@ -72,6 +72,7 @@ void CViewPanes::FillPage(bool adrHex) {
                 cell.EnableWindow(true);
                 cell.SetMarked(m_doc.IsByteMarked(i));
                 cell.SetChanged(m_doc.IsByteChanged(i));
+                cell.SetDifferent(m_doc.IsByteDifferent(i));
                 chars += GetDisplayChar(b);
             } else {
                 cell.SetWindowText({});
@@ -112,6 +113,7 @@ void CViewPanes::HexCellTyped(CEditHex* pCell) {
     const int b = HexToByte(pCell->GetWindowText()) & 0xFF;
     asc.ReplaceSel(std::u32string(1, GetDisplayChar(static_cast<unsigned char>(b))));
     m_doc.SetByte(GetFilePos(col, line), b);
+    pCell->SetDifferent(m_doc.IsByteDifferent(pCell->GetIndex()));
 }
 
 void CViewPanes::AscCharTyped(const AscHint* pHint) {
@@ -125,6 +127,7 @@ void CViewPanes::AscCharTyped(const AscHint* pHint) {
     cell.SetWindowText(HexText(pHint->nChar));
     cell.SetChanged(true);
     m_doc.SetByte(GetFilePos(col, line), static_cast<int>(pHint->nChar & 0xFF));
+    cell.SetDifferent(m_doc.IsByteDifferent(cell.GetIndex()));
 }
 
 void CViewPanes::ToggleCellMark(CEditHex* pCell) {

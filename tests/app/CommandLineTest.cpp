@@ -16,6 +16,7 @@ struct CommandLineCase {
     const char* markFile;
     std::optional<int> exitCode;
     const char* messagePart; // in the printed text when the program ends at once
+    const char* compareFile = "";
 };
 
 TEST(CommandLine, ArgumentsAreTakenInOrder) {
@@ -45,6 +46,17 @@ TEST(CommandLine, ArgumentsAreTakenInOrder) {
         {"version", {"--version"}, "", "", 0, "2.0.1.1"},
         {"double dash ends options", {"--", "--help", "-p"}, "--help", "-p", std::nullopt, ""},
         {"double dash after a file", {"a", "--", "--version"}, "a", "--version", std::nullopt, ""},
+        {"compared with", {"a", "--vergleich", "b"}, "a", "", std::nullopt, "", "b"},
+        {"compared with, joined", {"--vergleich=-b", "a", "m"}, "a", "m", std::nullopt, "", "-b"},
+        {"compared with nothing", {"a", "--vergleich"}, "a", "", 2, "--vergleich verlangt"},
+        {"compared with an empty name", {"a", "--vergleich="}, "a", "", 2, "--help"},
+        {"nothing to compare", {"--vergleich", "b"}, "", "", 2, "braucht eine DATEI", "b"},
+        {"double dash before",
+         {"a", "--", "--vergleich", "b"},
+         "a",
+         "--vergleich",
+         std::nullopt,
+         ""},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +69,7 @@ TEST(CommandLine, ArgumentsAreTakenInOrder) {
         EXPECT_EQ(result, c.exitCode);
         EXPECT_EQ(app.m_strCmdFile, c.cmdFile);
         EXPECT_EQ(app.m_strCmdMarkFile, c.markFile);
+        EXPECT_EQ(app.m_strCmdCompareFile, c.compareFile);
         if (c.exitCode)
             EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
         else
@@ -74,9 +87,11 @@ TEST(CommandLine, FirstFileBecomesTheShellCommand) {
     info.ParseParam("probe.mrk", false, true);
     EXPECT_EQ(info.m_nShellCommand, CMyCommandLineInfo::FileOpen);
     EXPECT_EQ(info.m_strFileName, "probe.bin");
+    app.m_strCmdCompareFile = "alt.bin";
     app.ClearCommandLine();
     EXPECT_EQ(app.m_strCmdFile, "");
     EXPECT_EQ(app.m_strCmdMarkFile, "");
+    EXPECT_EQ(app.m_strCmdCompareFile, "");
 }
 
 } // namespace

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,11 +25,24 @@ std::string ReadText(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
+// The names in a folder, sorted.
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// Root opens any folder whatever its mode. A thread without these two capabilities is held to
+// the modes as any user is; capabilities belong to the thread, the rest of the process keeps
+// them.
+void DropFolderRightsOfThisThread() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+    data[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
 }
 
 struct KeyDefault {
@@ -189,13 +207,15 @@ TEST(ProfileStore, WriteLeavesNoTemporaryFile) {
     CProfileStore store(dir.File("p.ini"));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(store.WriteInt("Param", "AdrHex", i));
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"p.ini"});
+    // The lock file stays: removing it could let two writers lock two different files.
+    const std::vector<std::string> kept{"p.ini", "p.ini.lock"};
+    EXPECT_EQ(Names(dir.Path()), kept);
 
     // A write that cannot be done leaves nothing behind and reads stay defaults.
     CProfileStore nowhere(dir.File("fehlt/p.ini"));
     EXPECT_FALSE(nowhere.WriteInt("Param", "AdrHex", 1));
     EXPECT_EQ(nowhere.GetInt("Param", "AdrHex", 0), 0);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"p.ini"});
+    EXPECT_EQ(Names(dir.Path()), kept);
 }
 
 TEST(ProfileStore, ValuesThatWouldBreakTheFileAreRefused) {
@@ -233,23 +253,93 @@ TEST(ProfileStore, ChangesByAnotherWriterAreSeen) {
     EXPECT_EQ(first.GetInt("Param", "AdrHex", 0), 1);
 }
 
+// Every write of several writers at once says it succeeded and no key is lost, also in a
+// folder that may be written but not listed.
 TEST(ProfileStore, WritersAtOnceKeepEachOthersKeys) {
-    TempDir dir;
-    const std::string path = dir.File("p.ini");
     constexpr int KEYS = 100;
-    const auto writer = [&](const std::string& section) {
-        CProfileStore store(path);
-        for (int i = 0; i < KEYS; ++i)
-            EXPECT_TRUE(store.WriteInt(section, "K" + std::to_string(i), i));
+    const char* const sections[] = {"Erster", "Zweiter", "Dritter"};
+    for (const mode_t mode : {0700, 0300}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string folder = dir.File("profil");
+        ASSERT_EQ(::mkdir(folder.c_str(), mode), 0);
+        const std::string path = folder + "/p.ini";
+        const auto writer = [&](const std::string& section) {
+            DropFolderRightsOfThisThread();
+            CProfileStore store(path);
+            for (int i = 0; i < KEYS; ++i)
+                EXPECT_TRUE(store.WriteInt(section, "K" + std::to_string(i), i));
+        };
+        std::vector<std::thread> writers;
+        for (const char* section : sections)
+            writers.emplace_back(writer, section);
+        for (std::thread& w : writers)
+            w.join();
+        CProfileStore check(path);
+        for (const char* section : sections) {
+            for (int i = 0; i < KEYS; ++i)
+                EXPECT_EQ(check.GetInt(section, "K" + std::to_string(i), -1), i) << section << i;
+        }
+        ::chmod(folder.c_str(), 0700);
+    }
+}
+
+// A write that cannot have the lock fails and leaves the file as it was: written without it,
+// it could drop the keys of the writer that holds it.
+TEST(ProfileStore, AWriteWithoutTheLockIsRefused) {
+    TempDir dir;
+    const std::string path = dir.Write("p.ini", "[Param]\nAdrHex=1\n");
+    const std::string lockPath = path + ".lock";
+    const int holder = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    CProfileStore store(path);
+    EXPECT_FALSE(store.WriteInt("Param", "AdrHex", 0));
+    store.BeginBatch();
+    EXPECT_TRUE(store.WriteInt("Param", "Flach", 1));
+    EXPECT_FALSE(store.EndBatch());
+    EXPECT_EQ(ReadText(path), "[Param]\nAdrHex=1\n");
+    // What was not written does not read as if it had been.
+    EXPECT_EQ(store.GetInt("Param", "AdrHex", 0), 1);
+    EXPECT_EQ(store.GetInt("Param", "Flach", 0), 0);
+    ::close(holder);
+
+    // A lock file that cannot be opened.
+    ASSERT_EQ(::unlink(lockPath.c_str()), 0);
+    ASSERT_EQ(::mkdir(lockPath.c_str(), 0700), 0);
+    EXPECT_FALSE(store.WriteInt("Param", "AdrHex", 0));
+    EXPECT_EQ(ReadText(path), "[Param]\nAdrHex=1\n");
+}
+
+// The reader leaves a file of more than 16 MiB alone. A write never makes one: that would turn
+// every key into its default and refuse every later write.
+TEST(ProfileStore, AWriteThatWouldPassTheReadersLimitIsRefused) {
+    constexpr size_t LIMIT = size_t{16} << 20;
+    const std::string head = "[Param]\nAdrHex=1\n;";
+    struct Case {
+        const char* name;
+        std::string tail;
+        bool bWritten;
+    } const cases[] = {
+        // Every line is written with its line break.
+        {"at the limit without a final line break", "", false},
+        {"at the limit with one", "\n", true},
     };
-    std::thread first(writer, "Erster");
-    std::thread second(writer, "Zweiter");
-    first.join();
-    second.join();
-    CProfileStore check(path);
-    for (const char* section : {"Erster", "Zweiter"}) {
-        for (int i = 0; i < KEYS; ++i)
-            EXPECT_EQ(check.GetInt(section, "K" + std::to_string(i), -1), i) << section << i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string content = head + std::string(LIMIT - head.size() - c.tail.size(), 'x') + c.tail;
+        ASSERT_EQ(content.size(), LIMIT);
+        const std::string path = dir.Write("p.ini", content);
+        CProfileStore store(path);
+        // The same length of value: only the final line break can make the file longer.
+        EXPECT_EQ(store.WriteInt("Param", "AdrHex", 0), c.bWritten);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, static_cast<off_t>(LIMIT));
+        CProfileStore fresh(path);
+        EXPECT_EQ(fresh.GetInt("Param", "AdrHex", -1), c.bWritten ? 0 : 1);
+        EXPECT_EQ(store.GetInt("Param", "AdrHex", -1), c.bWritten ? 0 : 1);
     }
 }
 

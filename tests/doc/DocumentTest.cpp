@@ -30,6 +30,25 @@ const std::string OPEN_ERROR = "Open-Fehler";
 const std::string SAVE_QUESTION = "Die Daten wurden geändert.\nSollen die geänderten Daten in eine "
                                   "neue Datei abgespeichert werden?\n";
 
+// The kernel may take file times from a clock that moves only every few milliseconds, and a
+// write within the same tick as the file's last change keeps its change time. Waits until a
+// write beside `path` gets a later one.
+void WaitForALaterChangeTime(const std::string& path) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string probe = path + ".probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    struct stat now {};
+    do {
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ASSERT_EQ(::fstat(fd, &now), 0);
+    } while (now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec <= before.st_ctim.tv_nsec);
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
 struct PageSnapshot {
     int64_t start;
     uint32_t bytes;
@@ -740,6 +759,18 @@ TEST_F(DocumentTest, CopyThatDoesNotFinishLeavesTheOldTarget) {
              ASSERT_EQ(::truncate(data.c_str(), 300000), 0);
          },
          changedText},
+        // The copy would hold the old first byte and the new last one.
+        {"rewritten in place while copying",
+         [](const std::string& data, CCopyProgress&) {
+             WaitForALaterChangeTime(data);
+             const int fd = ::open(data.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             const unsigned char byte = 0xAA;
+             ASSERT_EQ(::pwrite(fd, &byte, 1, 0), 1);
+             ASSERT_EQ(::pwrite(fd, &byte, 1, 199999), 1);
+             ::close(fd);
+         },
+         changedText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,9 +790,11 @@ TEST_F(DocumentTest, CopyThatDoesNotFinishLeavesTheOldTarget) {
             EXPECT_TRUE(ui.m_messages.empty());
         } else {
             ASSERT_EQ(ui.m_messages.size(), 1u);
-            const std::string tail = "\n" + c.message.substr(0, c.message.find("%1")) + data +
-                                     c.message.substr(c.message.find("%1") + 2);
-            EXPECT_EQ(ui.m_messages[0].substr(ui.m_messages[0].size() - tail.size()), tail);
+            const size_t at = c.message.find("%1");
+            const std::string text = c.message.substr(0, at) + data + c.message.substr(at + 2);
+            // After what a change of the length told, where there was one.
+            const std::string& told = ui.m_messages[0];
+            EXPECT_TRUE(told == text || told.ends_with("\n" + text)) << told;
         }
         std::vector<std::string> keep = {"copy"};
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))

@@ -1,9 +1,14 @@
 #include "app/CPyxwellApp.h"
+#include "compare/CCompareCommand.h"
 #include "frame/CAppStart.h"
 #include "frame/CMyStatusBar.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +72,40 @@ TEST_F(AppStartTest, AWindowClosedMaximizedStartsMaximized) {
     start.InitInstance();
     EXPECT_TRUE(start.Frame().isMaximized());
     EXPECT_EQ(start.Frame().normalGeometry(), QRect(30, 40, 500, 350));
+}
+
+// Once the window shows the file, with the marks of its marks file, which the differences join.
+TEST_F(AppStartTest, ComparesWithTheFileOfTheCommandLine) {
+    std::vector<unsigned char> other = Pattern(5000);
+    other[10] ^= 1;
+    other[4000] ^= 1;
+    std::vector<unsigned char> marks(8, 0);
+    marks[0] = 7;
+    m_app.m_strCmdFile = m_dir.Write("neu.bin", Pattern(5000));
+    m_app.m_strCmdMarkFile = m_dir.Write("neu.mrk", marks);
+    m_app.m_strCmdCompareFile = m_dir.Write("alt.bin", other);
+
+    CAppStart start(m_app);
+    start.InitInstance();
+    EXPECT_TRUE(m_app.m_strCmdCompareFile.empty());
+    // The message at the end, read and closed.
+    QString told;
+    QTimer closer;
+    closer.callOnTimeout([&told] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    while (told.isEmpty() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("2 Bytes in 2 Abschnitten sind verschieden.")))
+        << told.toStdString();
+    EXPECT_TRUE(start.Frame().Compare().IsActive());
+    EXPECT_EQ(start.Doc().GetMarks(), (std::vector<int64_t>{7, 10, 4000}));
 }
 
 } // namespace

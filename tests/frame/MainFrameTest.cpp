@@ -64,6 +64,7 @@ const std::vector<int> ALL_COMMANDS = {
     ID_APP_ABOUT,       ID_EDIT_COPY,         ID_EDIT_CUT,
     ID_EDIT_PASTE,      ID_EDIT_UNDO,         ID_NEXT_PANE,
     ID_PREV_PANE,       ID_POSITION_EINGEBEN, ID_IN_DATEI_SUCHEN,
+    ID_VERGLEICHEN,     ID_VERGLEICH_BEENDEN,
 };
 
 // Commands that no state of the document disables.
@@ -170,7 +171,7 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
     };
     // With a file open and the focus where every page load puts it, the first hex cell.
     const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN, ID_MARKIERUNG,
-                                ID_IN_DATEI_SUCHEN};
+                                ID_IN_DATEI_SUCHEN, ID_VERGLEICHEN};
     auto with = [&open](std::initializer_list<int> ids, std::initializer_list<int> without = {}) {
         std::set<int> all = open;
         all.insert(ids);
@@ -911,6 +912,8 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(file, (QStringList{QStringLiteral("Ö&ffnen...\tStrg+O"),
                                  QStringLiteral("Speichern &unter..."), QStringLiteral("-"),
+                                 QStringLiteral("&Vergleichen mit ..."),
+                                 QStringLiteral("Vergleich b&eenden"), QStringLiteral("-"),
                                  QStringLiteral("Suchen ..."), QStringLiteral("-"),
                                  QStringLiteral("Parameter ..."), QStringLiteral("-"),
                                  QStringLiteral("Letzte Datei"), QStringLiteral("-"),

@@ -6,7 +6,7 @@
 set -euo pipefail
 mode=$1 build=$2 version=$3
 
-for tool in desktop-file-validate appstreamcli man file readelf dpkg-deb dpkg-shlibdeps; do
+for tool in desktop-file-validate appstreamcli man file readelf dpkg-deb dpkg-shlibdeps lintian; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is missing (./test installs it with the Debian packages it needs)"
         exit 77
@@ -95,6 +95,8 @@ install)
     check_tree "$scratch/root/usr"
     leftovers=$(find "$scratch/root" -mindepth 1 -maxdepth 1 ! -name usr)
     [ -z "$leftovers" ] || fail "files outside the prefix: $leftovers"
+    # The Debian package's own documents go into the package only.
+    [ ! -e "$scratch/opt/pyxwell/share/doc/pyxwell" ] || fail "an install holds the Debian documents"
     ;;
 deb)
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1 ||
@@ -113,6 +115,24 @@ deb)
     # Stripping must keep the version note that the about box reads.
     notes=$(readelf -n "$scratch/root/usr/bin/pyxwell")
     [[ $notes == *"Pyxwell "* ]] || fail "the packaged program has lost its version note"
+    # The licence in Debian's machine-readable form, and a changelog whose newest entry is
+    # this version.
+    docs=$scratch/root/usr/share/doc/pyxwell
+    if [ -f "$docs/copyright" ] && [ -f "$docs/changelog.Debian.gz" ]; then
+        head -n 1 "$docs/copyright" |
+            grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+            fail "$docs/copyright is not in the machine-readable format"
+        grep -qx 'License: GPL-3+' "$docs/copyright" || fail "$docs/copyright does not name GPL-3+"
+        entry=$(gzip -dc "$docs/changelog.Debian.gz" | sed -n '1s/^pyxwell (\([^)]*\)).*/\1/p')
+        [ "$entry" = "$version-1" ] ||
+            fail "newest entry of changelog.Debian.gz is '$entry', the package is $version-1"
+    else
+        fail "$docs lacks copyright or changelog.Debian.gz"
+    fi
+    # Warnings name what a package in Debian's own archive would have to do (close a bug at
+    # its first upload); errors are faults of any package.
+    lintian "$deb" >"$scratch/lintian.log" 2>&1 || true
+    ! grep -q '^E: ' "$scratch/lintian.log" || fail "lintian finds errors: $(grep '^E: ' "$scratch/lintian.log")"
     ;;
 *)
     echo "unknown mode $mode"

@@ -151,6 +151,23 @@ TEST(AtomicFileTest, SymlinkTargetReplacesTheFileItNames) {
     EXPECT_EQ(ReadAll(real), Bytes("new"));
 }
 
+// A writer looks for a holder of its target with a shared lock, for as long as the look takes.
+// Another writer of the same target at that moment must see no holder in it: writers of the
+// same file (the profile, from several instances) never refuse each other.
+TEST(AtomicFileTest, AnotherWritersLookForAHolderIsNoHold) {
+    TempDir dir;
+    const std::string target = dir.Write("target", "old");
+    const int looking = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(looking, LOCK_SH), 0);
+    {
+        CAtomicFile out(target);
+        out.Write("new", 3);
+        out.Commit();
+    }
+    ::close(looking);
+    EXPECT_EQ(ReadAll(target), Bytes("new"));
+}
+
 TEST(AtomicFileTest, RefusedTargets) {
     TempDir dir;
     const std::string data = dir.Write("data", "data");

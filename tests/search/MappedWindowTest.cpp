@@ -5,11 +5,13 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,6 +48,34 @@ TEST(MappedWindow, AReadBeyondTheEndOfAShrunkFileAnswersFalseAndUnmaps) {
     // The guard is left as it was: a second window reads on.
     ASSERT_TRUE(window.Map(0, 4096));
     EXPECT_TRUE(window.Read([&] { sum += window.Data()[0]; }));
+}
+
+// Each fault leaves the thread as it found it: SIGBUS unblocked for the next one, and every
+// other signal blocked or not as before. Run on a thread of its own, whose mask is its own.
+TEST(MappedWindow, FaultsInARowOnOneThreadEachRecoverWithTheMaskAsItWas) {
+    ASSERT_TRUE(CMappedWindow::Usable());
+    TempDir tmp;
+    const MappedFile file(tmp);
+    ASSERT_EQ(::truncate(file.path.c_str(), 4096), 0);
+    std::thread reader([&] {
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
+        CMappedWindow window(file.fd);
+        for (int fault = 0; fault < 3; ++fault) {
+            ASSERT_TRUE(window.Map(0, PAGES * 4096));
+            const unsigned char* data = window.Data();
+            int sum = 0;
+            EXPECT_FALSE(window.Read([&] { sum += data[3 * 4096]; })) << fault;
+            sigset_t now;
+            ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &now), 0);
+            EXPECT_FALSE(sigismember(&now, SIGBUS)) << fault;
+            EXPECT_TRUE(sigismember(&now, SIGUSR1)) << fault;
+            EXPECT_FALSE(sigismember(&now, SIGUSR2)) << fault;
+        }
+    });
+    reader.join();
 }
 
 // A SIGBUS that is not a guarded read of a mapping is not swallowed: the program ends as it

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <pthread.h>
 #include <map>
 #include <unistd.h>
 #include <random>
@@ -670,7 +672,8 @@ TEST(ScanContent, AFileResizedWhileScannedGivesWhatAReadFromThenOnGives) {
 }
 
 // Each thread guards its own reads: a file cut short under one scan leaves the scans of other
-// threads reading their mappings.
+// threads reading their mappings. A fault that finds SIGBUS blocked ends the program whatever
+// handler there is: a thread that blocks it reads its file instead of mapping it.
 TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
     constexpr int64_t MiB = 1 << 20;
     TempDir tmp;
@@ -678,14 +681,27 @@ TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
     for (size_t at = 0; at + 2 <= content.size(); at += 1000)
         content[at] = 'b';
     const ContentPattern pattern = MakePattern("ba", true);
+    const struct Scan {
+        bool bCut;
+        bool bBlocksSigbus;
+    } scans[] = {{true, false},  {false, false}, {true, false},
+                 {false, false}, {true, true},   {false, true}};
+    constexpr size_t SCANS = std::size(scans);
     std::vector<std::thread> threads;
-    std::vector<int64_t> counts(4, -1);
-    for (size_t i = 0; i < counts.size(); ++i) {
+    std::vector<int64_t> counts(SCANS, -1);
+    std::vector<char> mapped(SCANS, 0);
+    for (size_t i = 0; i < SCANS; ++i) {
         const std::string path = tmp.Write("t" + std::to_string(i), content);
         threads.emplace_back([&, i, path] {
-            const bool bCut = i % 2 == 0;
+            if (scans[i].bBlocksSigbus) {
+                sigset_t bus;
+                sigemptyset(&bus);
+                sigaddset(&bus, SIGBUS);
+                ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &bus, nullptr), 0);
+            }
             CResizingSink sink(false, CResizingSink::Where::Scanned, MiB, [&] {
-                if (bCut) {
+                mapped[i] = IsMapped(path);
+                if (scans[i].bCut) {
                     EXPECT_EQ(::truncate(path.c_str(), 2 * MiB), 0);
                 }
             });
@@ -699,7 +715,10 @@ TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
         t.join();
     const int64_t nCut = 2 * MiB / 1000 + 1;
     const int64_t nWhole = 3 * MiB / 1000 + 1;
-    EXPECT_EQ(counts, (std::vector<int64_t>{nCut, nWhole, nCut, nWhole}));
+    for (size_t i = 0; i < SCANS; ++i) {
+        EXPECT_EQ(counts[i], scans[i].bCut ? nCut : nWhole) << i;
+        EXPECT_EQ(mapped[i] != 0, !scans[i].bBlocksSigbus) << i;
+    }
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CCopyProgress;
+class CMarkCollector;
+class CPosixFile;
+
+// Two files read side by side from their starts, block by block, and the runs of bytes in which
+// they differ: where each run begins, how many bytes differ and how many runs there are, as far
+// as the shorter file reaches. Memory stays the same whatever the files' size. Stretches that are
+// holes in both files read as zeros in both and are passed over without reading them. The first
+// file may carry unsaved changes, laid over its blocks, so that it is compared as it is shown.
+class CFileCompare {
+public:
+    // A changed byte of the first file.
+    struct SChange {
+        int64_t pos;
+        unsigned char value;
+    };
+    enum class EResult { Done, Stopped, FileChanged };
+
+    // Bytes read from each file at a time.
+    static constexpr size_t BLOCK_SIZE = size_t{256} << 10;
+
+    // At most `nRunLimit` run starts are kept; runs beyond are counted, and the starts dropped.
+    explicit CFileCompare(size_t nRunLimit);
+    ~CFileCompare();
+    CFileCompare(const CFileCompare&) = delete;
+    CFileCompare& operator=(const CFileCompare&) = delete;
+
+    // Compares the first `lengthA` bytes of `a`, with `changes` (ascending, each position once,
+    // all below lengthA) laid over them, with the first `lengthB` bytes of `b`. The progress
+    // counts the bytes of the common length dealt with; a cancel there stops the comparison
+    // at its next block, and its results then say nothing. FileChanged: a file ended before
+    // its length, having shrunk meanwhile. Read errors throw CFileError.
+    EResult Compare(const CPosixFile& a, int64_t lengthA, const std::vector<SChange>& changes,
+                    const CPosixFile& b, int64_t lengthB, CCopyProgress& progress);
+
+    // The differing bytes, counted in `buckets` equal stretches of the common length (the last
+    // one taking the rest): a picture of where the files differ, for a strip beside the view.
+    // Asked for before Compare; none by default.
+    void SetMapBuckets(size_t buckets) { m_nBuckets = buckets; }
+
+    [[nodiscard]] int64_t DifferentBytes() const { return m_nDifferent; }
+    [[nodiscard]] int64_t Runs() const { return m_nRuns; }
+    // The first position of every run, ascending; empty once there were more than the limit.
+    [[nodiscard]] const std::vector<int64_t>& RunStarts() const { return m_arRunStarts; }
+    [[nodiscard]] std::vector<int64_t> TakeRunStarts() { return std::move(m_arRunStarts); }
+    [[nodiscard]] bool Overflowed() const { return m_bOverflow; }
+    [[nodiscard]] const std::vector<int64_t>& Map() const { return m_arMap; }
+    // The length both files have, which the map's buckets share out.
+    [[nodiscard]] int64_t CommonLength() const { return m_nCommon; }
+    // Bytes read from both files together: the holes skipped are not among them.
+    [[nodiscard]] int64_t BytesRead() const { return m_nBytesRead; }
+
+private:
+    // The stretch of a file's data at or after some position, as SEEK_DATA and SEEK_HOLE tell
+    // it; where they cannot tell, all of the file is data.
+    struct SExtent {
+        int64_t dataStart = 0;
+        int64_t dataEnd = -1; // below dataStart: not yet asked
+    };
+    static void Locate(const CPosixFile& file, int64_t length, int64_t pos, SExtent& extent);
+
+    // Finds the runs in one block of `n` bytes at `pos`.
+    void CompareBlock(const unsigned char* a, const unsigned char* b, size_t n, int64_t pos);
+    void AddRunStart(int64_t pos);
+    void AddToMap(int64_t start, int64_t end);
+
+    size_t m_nRunLimit;
+    size_t m_nBuckets = 0;
+    int64_t m_nCommon = 0;
+    bool m_bInRun = false;
+    int64_t m_nDifferent = 0;
+    int64_t m_nRuns = 0;
+    // The run starts while the comparison runs: as marks are collected, in runs of their own
+    // memory, so that a list near the limit is never held twice.
+    std::unique_ptr<CMarkCollector> m_pStarts;
+    std::vector<int64_t> m_arRunStarts;
+    bool m_bOverflow = false;
+    std::vector<int64_t> m_arMap;
+    int64_t m_nBytesRead = 0;
+};
