@@ -201,7 +201,8 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
 bool CContentScanner::ScanBlocks(int fd, const struct stat& st, int64_t firstBlock,
                                  int64_t endBlock, std::string_view directory, const char* name,
                                  const std::atomic<int>& state, IPositionSink& sink,
-                                 std::optional<CFileError>& error) const {
+                                 std::optional<CFileError>& error,
+                                 CReadingWay::Shared* pShared) const {
     const int64_t length = m_nLength;
     if (length == 0)
         return true;
@@ -233,7 +234,7 @@ bool CContentScanner::ScanBlocks(int fd, const struct stat& st, int64_t firstBlo
     // Whether mappings can be read safely is asked only when one is wanted: it costs a system
     // call, which a small file would pay for nothing.
     bool bMappable = bRegular && !bSparse && m_policy != CReadingWay::Policy::Read;
-    CReadingWay way(m_policy, fileLength, m_clock);
+    CReadingWay way(m_policy, fileLength, m_clock, pShared);
 
     for (int64_t k = firstBlock; k < endBlock; ++k) {
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())

@@ -54,9 +54,11 @@ public:
     // Scans the starts that blocks [firstBlock, endBlock) add, in the open file `fd` whose
     // status is `st`, as Scan would: the sink gets the same calls for those blocks. Answers true
     // at the end of the last block, at the end of the file, or at a stop.
+    // The pieces of one file share what their choices of the reading way found in `pShared`.
     bool ScanBlocks(int fd, const struct stat& st, int64_t firstBlock, int64_t endBlock,
                     std::string_view directory, const char* name, const std::atomic<int>& state,
-                    IPositionSink& sink, std::optional<CFileError>& error) const;
+                    IPositionSink& sink, std::optional<CFileError>& error,
+                    CReadingWay::Shared* pShared = nullptr) const;
 
 private:
     int64_t m_nLength;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -14,8 +15,10 @@
 // cheaper way. While mapping it keeps measuring every stretch; while reading it tries the
 // mapping again now and then, at doubling distances.
 //
-// One object per scan of one file. Next() is called where a stretch begins: when the stretch
-// before it is used up (a buffer read through, a mapping's window passed).
+// One object per scan of one file, or of one piece of a file that several threads scan; the
+// pieces of one file share what they find (Shared), so that a piece goes the way that the
+// pieces before it found and does not measure again. Next() is called where a stretch begins:
+// when the stretch before it is used up (a buffer read through, a mapping's window passed).
 class CReadingWay {
 public:
     enum class Way { Read, Map };
@@ -39,7 +42,17 @@ public:
     // Bytes of one mapped stretch once the mapping has won.
     static constexpr int64_t MAP_STRETCH = int64_t{16} << 20;
 
-    CReadingWay(Policy policy, int64_t fileLength, ClockFn clock);
+    // What the scans of the pieces of one file have found: the way they go, and where the
+    // mapping is to be tried again while they read. Read and written by several threads; each
+    // field stands for itself.
+    struct Shared {
+        std::atomic<int> way{0};            // 0: nothing found yet, else 1 + Way
+        std::atomic<int64_t> readCostPs{0}; // picoseconds per byte
+        std::atomic<int64_t> retryAt{0};
+        std::atomic<int64_t> retryDistance{RETRY_DISTANCE};
+    };
+
+    CReadingWay(Policy policy, int64_t fileLength, ClockFn clock, Shared* pShared = nullptr);
 
     // The way of the stretch that begins at `at`; with Map, MapEnd() says where its mapping
     // should end (at most; the caller may end it at a block's end before that).
@@ -55,6 +68,10 @@ private:
     };
 
     Way StartTimingRead(int64_t at, int64_t now);
+    // A piece's first stretch: the way the pieces before it found, where they found one.
+    Way Resume(int64_t at);
+    Way StartMapping(int64_t at, int64_t now);
+    Way StartReading(int64_t at);
     // Whether a whole aligned huge page lies in [at, end of file).
     [[nodiscard]] bool HugePageAhead(int64_t at) const;
     [[nodiscard]] int64_t Now() const { return m_clock(); }
@@ -62,6 +79,7 @@ private:
     Policy m_policy;
     int64_t m_nFileLength;
     ClockFn m_clock;
+    Shared* m_pShared;
     Phase m_phase = Phase::TimingRead;
     int64_t m_nFrom = -1; // start of the timed run
     int64_t m_nStartTime = 0;

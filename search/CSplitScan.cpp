@@ -15,8 +15,9 @@
 
 namespace {
 
-// A worker hands on what it found every so many blocks.
-constexpr size_t PUBLISH_BLOCKS = 32;
+// A worker hands on what it found every so many blocks (12 MB), or sooner when it holds many
+// positions: each handing on wakes the calling thread.
+constexpr size_t PUBLISH_BLOCKS = 128;
 
 // One block's part of a piece's results: up to where it was scanned (what the scan told its
 // sink), and how many occurrences it added.
@@ -115,6 +116,8 @@ private:
     bool m_bPositions;
     int64_t m_blocksPerPiece;
     std::atomic<bool> m_bCancel{false};
+    // How the pieces are read: the pieces after the first go the way found before them.
+    CReadingWay::Shared m_way;
 
     // Under m_lock.
     std::mutex m_lock;
@@ -168,7 +171,7 @@ void CSplit::WorkerProc() {
         bool outOfMemory = false;
         try {
             ok = m_scanner.ScanBlocks(m_fd, m_st, first, end, m_directory, m_name, m_state, sink,
-                                      error);
+                                      error, &m_way);
             sink.Publish(true);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;

@@ -28,28 +28,36 @@ struct Outcome {
     int clockReads = 0;
 };
 
-Outcome Scan(CReadingWay::Policy policy, int64_t fileLength, const Machine& machine) {
+// Scans the file in pieces of `piece` bytes one after the other, each with a choice of its own
+// that shares what it finds with the others, or whole when `piece` is 0.
+Outcome Scan(CReadingWay::Policy policy, int64_t fileLength, const Machine& machine,
+             int64_t piece = 0) {
     Outcome outcome;
     double time = 0;
-    CReadingWay way(policy, fileLength, [&] {
+    const auto clock = [&] {
         ++outcome.clockReads;
         return static_cast<int64_t>(time);
-    });
-    for (int64_t at = 0; at < fileLength;) {
-        const bool bMap = way.Next(at) == Way::Map;
-        const int64_t end =
-            std::min(bMap ? way.MapEnd() : at + CContentScanner::READ_SIZE, fileLength);
-        EXPECT_GT(end, at);
-        for (int64_t pos = at; pos < end; pos += 4096) {
-            const int64_t n = std::min<int64_t>(4096, end - pos);
-            const bool bAfter = pos >= machine.turnAt;
-            time += static_cast<double>(n) * (!bMap    ? machine.readCost
-                                              : bAfter ? machine.mapCostAfter
-                                                       : machine.mapCostBefore);
-            if (bMap)
-                (bAfter ? outcome.mappedAfter : outcome.mappedBefore) += n;
+    };
+    CReadingWay::Shared shared;
+    const int64_t step = piece > 0 ? piece : fileLength;
+    for (int64_t from = 0; from < fileLength; from += step) {
+        CReadingWay way(policy, fileLength, clock, piece > 0 ? &shared : nullptr);
+        const int64_t to = std::min(from + step, fileLength);
+        for (int64_t at = from; at < to;) {
+            const bool bMap = way.Next(at) == Way::Map;
+            const int64_t end = std::min(bMap ? way.MapEnd() : at + CContentScanner::READ_SIZE, to);
+            EXPECT_GT(end, at);
+            for (int64_t pos = at; pos < end; pos += 4096) {
+                const int64_t n = std::min<int64_t>(4096, end - pos);
+                const bool bAfter = pos >= machine.turnAt;
+                time += static_cast<double>(n) * (!bMap    ? machine.readCost
+                                                  : bAfter ? machine.mapCostAfter
+                                                           : machine.mapCostBefore);
+                if (bMap)
+                    (bAfter ? outcome.mappedAfter : outcome.mappedBefore) += n;
+            }
+            at = end;
         }
-        at = end;
     }
     return outcome;
 }
@@ -61,25 +69,40 @@ TEST(ReadingWay, MapsWhereTheMachineShowsThatMappingIsCheaper) {
     const struct Case {
         std::string name;
         int64_t length;
+        int64_t piece; // scanned in pieces of this length, or whole when 0
         Machine machine;
         double minBefore, maxBefore, minAfter, maxAfter; // shares mapped
         int maxClockReads;
     } cases[] = {
         // Cached in huge pages: everything after the first timed reads is mapped.
-        {"huge pages", GiB, {0.1, 0.005, 0.005, GiB}, 0.99, 1.0, 0, 0, 100},
+        {"huge pages", GiB, 0, {0.1, 0.005, 0.005, GiB}, 0.99, 1.0, 0, 0, 100},
         // Cached in small pages: only the tries are mapped, at doubling distances.
-        {"small pages", GiB, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 20},
-        {"about the same", GiB, {0.1, 0.09, 0.09, GiB}, 0, 0.02, 0, 0, 20},
+        {"small pages", GiB, 0, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 20},
+        {"about the same", GiB, 0, {0.1, 0.09, 0.09, GiB}, 0, 0.02, 0, 0, 20},
         // The rest of the file sits in small pages: back to reading within a stretch.
-        {"dear from the middle", GiB, {0.1, 0.005, 0.2, GiB / 2}, 0.99, 1.0, 0, 0.07, 100},
+        {"dear from the middle", GiB, 0, {0.1, 0.005, 0.2, GiB / 2}, 0.99, 1.0, 0, 0.07, 100},
         // The rest sits in huge pages: a later try finds it.
-        {"cheap from the middle", GiB, {0.1, 0.2, 0.005, GiB / 4}, 0, 0.05, 0.6, 1.0, 100},
+        {"cheap from the middle", GiB, 0, {0.1, 0.2, 0.005, GiB / 4}, 0, 0.05, 0.6, 1.0, 100},
         // No whole huge page beyond the first timed reads: no try, no clock.
-        {"too short", 4 * MiB - 1, {0.1, 0.005, 0.005, 4 * MiB}, 0, 0, 0, 0, 0},
-        {"just long enough", 4 * MiB, {0.1, 0.005, 0.005, 4 * MiB}, 0.74, 0.76, 0, 0, 3},
+        {"too short", 4 * MiB - 1, 0, {0.1, 0.005, 0.005, 4 * MiB}, 0, 0, 0, 0, 0},
+        {"just long enough", 4 * MiB, 0, {0.1, 0.005, 0.005, 4 * MiB}, 0.74, 0.76, 0, 0, 3},
+        // In pieces, as several threads scan one file: the pieces after the first go the way
+        // found before them, without reading to time it again; the tries of the mapping keep
+        // their doubling distances across the pieces.
+        {"huge pages in pieces", GiB, 64 * MiB, {0.1, 0.005, 0.005, GiB}, 0.99, 1.0, 0, 0, 100},
+        {"small pages in pieces", GiB, 64 * MiB, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 20},
+        {"dear from the middle, in pieces",
+         GiB,
+         64 * MiB,
+         {0.1, 0.005, 0.2, GiB / 2},
+         0.99,
+         1.0,
+         0,
+         0.07,
+         100},
     };
     for (const Case& c : cases) {
-        const Outcome o = Scan(CReadingWay::Policy::Choose, c.length, c.machine);
+        const Outcome o = Scan(CReadingWay::Policy::Choose, c.length, c.machine, c.piece);
         const int64_t turn = std::min(c.machine.turnAt, c.length);
         const double before = static_cast<double>(o.mappedBefore) / static_cast<double>(turn);
         const double after = turn < c.length ? static_cast<double>(o.mappedAfter) /
