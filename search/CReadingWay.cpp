@@ -23,7 +23,9 @@ bool CReadingWay::HugePageAhead(int64_t at) const {
 CReadingWay::Way CReadingWay::StartTimingRead(int64_t at, int64_t now) {
     m_phase = Phase::TimingRead;
     m_nFrom = at;
-    m_nStartTime = now;
+    m_nLastAt = at;
+    m_nLastTime = now;
+    m_readCost = -1;
     return Way::Read;
 }
 
@@ -77,11 +79,21 @@ CReadingWay::Way CReadingWay::Next(int64_t at) {
         m_nMapEnd = at + MAP_STRETCH;
         return Way::Map;
     }
-    // The clock is read where a timed run begins or ends only: reading it costs a system call.
+    // The clock is read where a timed stretch begins or ends only: reading it costs a system
+    // call.
     switch (m_phase) {
     case Phase::TimingRead: {
         if (m_nFrom < 0)
             return Resume(at);
+        const int64_t now = Now();
+        if (at > m_nLastAt) {
+            const double cost =
+                static_cast<double>(now - m_nLastTime) / static_cast<double>(at - m_nLastAt);
+            if (m_readCost < 0 || cost < m_readCost)
+                m_readCost = cost;
+        }
+        m_nLastAt = at;
+        m_nLastTime = now;
         if (at - m_nFrom < READ_SAMPLE)
             return Way::Read;
         if (!HugePageAhead(at)) {
@@ -89,8 +101,6 @@ CReadingWay::Way CReadingWay::Next(int64_t at) {
             m_nRetryAt = INT64_MAX;
             return Way::Read;
         }
-        const int64_t now = Now();
-        m_readCost = static_cast<double>(now - m_nStartTime) / static_cast<double>(at - m_nFrom);
         m_phase = Phase::Trying;
         // Up to the end of the first whole huge page: the stretch holds one, however it lies.
         const int64_t end = (at + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE + HUGE_PAGE;

@@ -29,8 +29,10 @@ public:
     using ClockFn = std::function<int64_t()>;
     [[nodiscard]] static int64_t ThreadTime();
 
-    // Bytes read and timed before the mapping is tried.
-    static constexpr int64_t READ_SAMPLE = int64_t{1} << 20;
+    // Bytes read and timed before the mapping is tried. Each read is timed on its own and the
+    // cheapest counts: the first read of a thread also pays for its buffer's first touch, and
+    // any read can be interrupted.
+    static constexpr int64_t READ_SAMPLE = int64_t{2} << 20;
     // A mapping can only be cheaper where it takes whole huge pages: it is tried only on a stretch
     // that holds one, aligned in the file.
     static constexpr int64_t HUGE_PAGE = int64_t{2} << 20;
@@ -83,6 +85,8 @@ private:
     Phase m_phase = Phase::TimingRead;
     int64_t m_nFrom = -1; // start of the timed run
     int64_t m_nStartTime = 0;
+    int64_t m_nLastAt = 0; // while reading is timed: where the last read began, and when
+    int64_t m_nLastTime = 0;
     double m_readCost = 0; // nanoseconds per byte
     int64_t m_nRetryAt = 0;
     int64_t m_nRetryDistance = RETRY_DISTANCE;

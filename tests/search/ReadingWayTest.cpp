@@ -20,6 +20,8 @@ struct Machine {
     double mapCostBefore;
     double mapCostAfter;
     int64_t turnAt;
+    // Paid once more by the first read, as a thread's first read pays for its buffer.
+    double firstReadExtra = 0;
 };
 
 struct Outcome {
@@ -39,6 +41,7 @@ Outcome Scan(CReadingWay::Policy policy, int64_t fileLength, const Machine& mach
         return static_cast<int64_t>(time);
     };
     CReadingWay::Shared shared;
+    bool bFirstRead = true;
     const int64_t step = piece > 0 ? piece : fileLength;
     for (int64_t from = 0; from < fileLength; from += step) {
         CReadingWay way(policy, fileLength, clock, piece > 0 ? &shared : nullptr);
@@ -47,6 +50,10 @@ Outcome Scan(CReadingWay::Policy policy, int64_t fileLength, const Machine& mach
             const bool bMap = way.Next(at) == Way::Map;
             const int64_t end = std::min(bMap ? way.MapEnd() : at + CContentScanner::READ_SIZE, to);
             EXPECT_GT(end, at);
+            if (!bMap && bFirstRead) {
+                time += machine.firstReadExtra;
+                bFirstRead = false;
+            }
             for (int64_t pos = at; pos < end; pos += 4096) {
                 const int64_t n = std::min<int64_t>(4096, end - pos);
                 const bool bAfter = pos >= machine.turnAt;
@@ -77,20 +84,22 @@ TEST(ReadingWay, MapsWhereTheMachineShowsThatMappingIsCheaper) {
         // Cached in huge pages: everything after the first timed reads is mapped.
         {"huge pages", GiB, 0, {0.1, 0.005, 0.005, GiB}, 0.99, 1.0, 0, 0, 100},
         // Cached in small pages: only the tries are mapped, at doubling distances.
-        {"small pages", GiB, 0, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 20},
-        {"about the same", GiB, 0, {0.1, 0.09, 0.09, GiB}, 0, 0.02, 0, 0, 20},
+        {"small pages", GiB, 0, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 40},
+        // The first read costs far more than the others: the cheapest read counts.
+        {"small pages, a dear first read", GiB, 0, {0.1, 0.2, 0.2, GiB, 2e6}, 0, 0.02, 0, 0, 40},
+        {"about the same", GiB, 0, {0.1, 0.09, 0.09, GiB}, 0, 0.02, 0, 0, 40},
         // The rest of the file sits in small pages: back to reading within a stretch.
         {"dear from the middle", GiB, 0, {0.1, 0.005, 0.2, GiB / 2}, 0.99, 1.0, 0, 0.07, 100},
         // The rest sits in huge pages: a later try finds it.
         {"cheap from the middle", GiB, 0, {0.1, 0.2, 0.005, GiB / 4}, 0, 0.05, 0.6, 1.0, 100},
         // No whole huge page beyond the first timed reads: no try, no clock.
         {"too short", 4 * MiB - 1, 0, {0.1, 0.005, 0.005, 4 * MiB}, 0, 0, 0, 0, 0},
-        {"just long enough", 4 * MiB, 0, {0.1, 0.005, 0.005, 4 * MiB}, 0.74, 0.76, 0, 0, 3},
+        {"just long enough", 4 * MiB, 0, {0.1, 0.005, 0.005, 4 * MiB}, 0.49, 0.51, 0, 0, 6},
         // In pieces, as several threads scan one file: the pieces after the first go the way
         // found before them, without reading to time it again; the tries of the mapping keep
         // their doubling distances across the pieces.
         {"huge pages in pieces", GiB, 64 * MiB, {0.1, 0.005, 0.005, GiB}, 0.99, 1.0, 0, 0, 100},
-        {"small pages in pieces", GiB, 64 * MiB, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 20},
+        {"small pages in pieces", GiB, 64 * MiB, {0.1, 0.2, 0.2, GiB}, 0, 0.02, 0, 0, 40},
         {"dear from the middle, in pieces",
          GiB,
          64 * MiB,
