@@ -49,7 +49,7 @@ public:
                   std::optional<CFileError>& error) const;
     // Every block begins this many bytes after the one before; 0 without a pattern.
     [[nodiscard]] int64_t BlockStep() const;
-    // Position of the first start that block k adds (CSuchen::ScanContent describes blocks).
+    // Position of the first start that block k adds (the blocks of the scan: see Scan).
     [[nodiscard]] int64_t SegmentBegin(int64_t k) const;
     // Scans the starts that blocks [firstBlock, endBlock) add, in the open file `fd` whose
     // status is `st`, as Scan would: the sink gets the same calls for those blocks. Answers true

@@ -19,6 +19,8 @@
 //
 // Workers may scan ahead of what the caller has handed on, a few pieces at most, and hold at
 // most PIECE_ROOM positions of a piece; a worker that has more waits until they are handed on.
+// The pieces of one file go the way of reading that the pieces before them found
+// (CReadingWay::Shared).
 class CSplitScan {
 public:
     // One per core, at most this many.
