@@ -1,6 +1,8 @@
-// Times one "Speichern unter" of a data file with changes spread evenly over it:
-//   bench_saveas DATA TARGET CHANGES
-// Prints the seconds of the copy alone; checks the changed bytes of the copy afterwards.
+// Times one "Speichern unter" of a data file, or with START and LENGTH one "Bereich speichern
+// unter" of that range, with changes spread evenly over what is copied:
+//   bench_saveas DATA TARGET CHANGES [START LENGTH]
+// Prints the seconds of the copy alone; checks the length and the changed bytes of the copy
+// afterwards.
 #include "doc/CPyxwellDoc.h"
 #include "platform/CFileError.h"
 
@@ -11,8 +13,8 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s DATA TARGET CHANGES\n", argv[0]);
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: %s DATA TARGET CHANGES [START LENGTH]\n", argv[0]);
         return 2;
     }
     const int64_t changes = std::atoll(argv[3]);
@@ -21,18 +23,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    const int64_t spacing = doc.m_nFileLength / changes;
+    const bool range = argc == 6;
+    const int64_t start = range ? std::atoll(argv[4]) : 0;
+    const int64_t length = range ? std::atoll(argv[5]) : doc.m_nFileLength;
+    if (start < 0 || length <= 0 || start > doc.m_nFileLength - length) {
+        std::fprintf(stderr, "the range lies outside %s\n", argv[1]);
+        return 1;
+    }
+    const int64_t spacing = length / changes;
     for (int64_t i = 0; i < changes; ++i)
-        doc.SetByte(i * spacing + spacing / 2, static_cast<int>(i & 0xFF));
+        doc.SetByte(start + i * spacing + spacing / 2, static_cast<int>(i & 0xFF));
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto begin = std::chrono::steady_clock::now();
     try {
-        doc.OnSaveDocument(argv[2]);
+        if (!(range ? doc.SaveRange(argv[2], start, length) : doc.OnSaveDocument(argv[2])))
+            return 1;
     } catch (const CFileError& error) {
         std::fprintf(stderr, "%s\n", error.Text().c_str());
         return 1;
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
 
     const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
     for (int64_t i = 0; fd >= 0 && i < changes; ++i) {
@@ -42,7 +52,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (fd < 0 || ::lseek(fd, 0, SEEK_END) != doc.m_nFileLength) {
+    if (fd < 0 || ::lseek(fd, 0, SEEK_END) != length) {
         std::fprintf(stderr, "copy has the wrong length\n");
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "app/CUtil.h"
 #include "doc/CCopyProgress.h"
+#include "doc/CRangeCopy.h"
 #include "doc/Hints.h"
 #include "doc/IDocFrame.h"
 #include "doc/IDocUi.h"
@@ -37,6 +38,9 @@ const char* const TEXT_COPY_REFUSED =
     "Die Kopie wurde nicht geschrieben, denn die Änderungen hinter dem Dateiende gingen dabei "
     "verloren.\nDie Änderungen bleiben erhalten.";
 const char* const TEXT_SAVING = "Die Kopie wird nach %1 geschrieben ...";
+const char* const TEXT_SAVING_RANGE = "Der Bereich wird nach %1 geschrieben ...";
+const char* const TEXT_RANGE_OUTSIDE =
+    "Der Bereich liegt nicht mehr ganz in der Datei; er wurde nicht gespeichert.";
 const char* const TEXT_CHANGED_DURING_COPY =
     "Die Datei %1 wurde während des Speicherns verändert.\nDie Kopie wurde nicht geschrieben; "
     "die Änderungen bleiben erhalten.";
@@ -59,91 +63,6 @@ std::string Lines(const std::string& first, const std::string& second) {
     if (first.empty() || second.empty())
         return first + second;
     return first + "\n" + second;
-}
-
-// Copies of large stretches go in steps of this size, so that a cancel is heard and the
-// progress moves.
-constexpr int64_t COPY_STEP = int64_t{64} << 20;
-constexpr size_t COPY_BUFFER = size_t{1} << 20;
-
-// Copies `n` bytes at `pos` of the data file to the same place in the output: in the kernel
-// while it can, through a buffer once it cannot (block devices, some file systems). Answers
-// how many bytes it copied: fewer only when the data file ended early.
-int64_t CopyRange(const CPosixFile& in, CAtomicFile& out, int64_t pos, int64_t n, bool& bKernelCopy,
-                  std::vector<unsigned char>& buffer) {
-    int64_t done = 0;
-    while (done < n) {
-        if (bKernelCopy) {
-            loff_t from = pos + done;
-            loff_t to = pos + done;
-            const ssize_t got =
-                ::copy_file_range(in.Fd(), &from, out.Fd(), &to, static_cast<size_t>(n - done), 0);
-            if (got > 0) {
-                done += got;
-                continue;
-            }
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-                CFileError::Throw(errno, out.Target());
-            // Unsupported here, or 0 where a file system cannot tell the end from "not
-            // supported": the buffered copy below finds out which.
-            bKernelCopy = false;
-        }
-        buffer.resize(COPY_BUFFER);
-        const auto chunk = static_cast<size_t>(std::min<int64_t>(n - done, COPY_BUFFER));
-        const size_t got = in.ReadAt(buffer.data(), chunk, pos + done);
-        if (got == 0)
-            break;
-        out.WriteAt(buffer.data(), got, pos + done);
-        done += static_cast<int64_t>(got);
-    }
-    return done;
-}
-
-// Copies the first `length` bytes of the data file into the output at their places, only the
-// stretches that hold data: the holes of a sparse file stay holes in the copy (a kernel copy
-// of the whole file writes them out as zeros on most file systems). Answers how far it got:
-// less than `length` when the data file ended early or the copy was cancelled.
-int64_t CopyData(const CPosixFile& in, int64_t length, CAtomicFile& out, CCopyProgress& progress) {
-    progress.SetTotal(length);
-    bool bKernelCopy = true;
-    std::vector<unsigned char> buffer;
-    int64_t pos = 0;
-    while (pos < length) {
-        if (progress.IsCancelled())
-            return pos;
-        // Where no hole can be told (a block device, a file system without them), everything
-        // is data.
-        int64_t dataStart = pos;
-        int64_t dataEnd = length;
-        const off_t data = ::lseek(in.Fd(), pos, SEEK_DATA);
-        if (data >= 0) {
-            dataStart = std::min<int64_t>(data, length);
-            const off_t hole = ::lseek(in.Fd(), data, SEEK_HOLE);
-            if (hole >= 0)
-                dataEnd = std::min<int64_t>(hole, length);
-        } else if (errno == ENXIO) {
-            // Nothing but a hole up to the end. A file that shrank below `pos` also ends
-            // here; the caller finds that from its length.
-            dataStart = length;
-        }
-        if (dataStart >= length) {
-            pos = length;
-            break;
-        }
-        const int64_t n = std::min(dataEnd - dataStart, COPY_STEP);
-        const int64_t got = CopyRange(in, out, dataStart, n, bKernelCopy, buffer);
-        pos = dataStart + got;
-        progress.SetDone(pos);
-        if (got < n)
-            return pos;
-    }
-    // A hole at the end is made by the length alone.
-    if (::ftruncate(out.Fd(), length) != 0)
-        CFileError::Throw(errno, out.Target());
-    progress.SetDone(length);
-    return length;
 }
 
 // The path as a full path, so that the title, the recent-file list and the name proposed for
@@ -343,20 +262,6 @@ void CPyxwellDoc::PreparePage() {
         m_pCompare->FlagPage(*this);
 }
 
-void CPyxwellDoc::SetByte(int64_t pos, int value) {
-    m_arChanges[pos] = value;
-    ++m_nChangeSerial;
-    SetModifiedFlag(true);
-    // Only bytes that are loaded show the change; flags past them stay 0.
-    const int64_t i = pos - m_nPageStart;
-    if (i >= 0 && i < static_cast<int64_t>(m_nPageBytes) + m_nExtraBytes) {
-        m_abPage[static_cast<size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
-        m_abFlags[static_cast<size_t>(i)] |= FLAG_CHANGED;
-        if (m_pCompare != nullptr)
-            m_pCompare->FlagPage(*this);
-    }
-}
-
 std::string CPyxwellDoc::NoticeFileChange() {
     if (!IsOpen())
         return {};
@@ -444,6 +349,7 @@ void CPyxwellDoc::DeleteContents() {
     if (m_pCompare != nullptr)
         m_pCompare->DocumentClosed();
     m_arChanges.clear();
+    m_history.Clear();
     ClearMarks();
     m_file.Close();
     m_nFileLength = 0;
@@ -459,30 +365,29 @@ void CPyxwellDoc::DeleteContents() {
     }
 }
 
-CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t length,
-                                               const CPosixFile::SStatus& before,
-                                               const std::vector<SChange>& changes,
+CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t start,
+                                               int64_t length, const CPosixFile::SStatus& before,
+                                               const std::vector<SByteChange>& changes,
                                                CCopyProgress& progress) const {
     CAtomicFile out(path, &m_file);
     // The data stretches of the file are copied in large steps, holes left as holes, then the
     // changed bytes are written over their places in the copy, adjacent ones at once. The
     // shown page and the document are not touched, so the window may move the page meanwhile.
-    const int64_t copied = CopyData(m_file, length, out, progress);
+    const int64_t copied = CRangeCopy(m_file, out).Copy(start, length, progress);
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
     // A file that was written while it was copied gives no copy that is sure to hold what
     // the user saw: at another length, or at the same one with old and new bytes mixed. The
     // temporary file is dropped with `out`.
-    const CPosixFile::SStatus after = m_file.CurrentStatus();
-    if (copied != length || after.nLength != length || !(after == before))
+    if (copied != length || !(m_file.CurrentStatus() == before))
         return CopyResult::FileChanged;
     std::vector<unsigned char> run;
     for (auto it = changes.begin(); it != changes.end();) {
-        const int64_t start = it->pos;
+        const int64_t first = it->pos;
         run.clear();
-        for (int64_t pos = start; it != changes.end() && it->pos == pos; ++it, ++pos)
+        for (int64_t pos = first; it != changes.end() && it->pos == pos; ++it, ++pos)
             run.push_back(it->value);
-        out.WriteAt(run.data(), run.size(), start);
+        out.WriteAt(run.data(), run.size(), first - start);
     }
     if (progress.IsCancelled())
         return CopyResult::Cancelled;
@@ -490,29 +395,23 @@ CPyxwellDoc::CopyResult CPyxwellDoc::WriteCopy(const std::string& path, int64_t 
     return CopyResult::Done;
 }
 
-bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
-    if (!CheckBeforeCopy())
-        return false;
-    const int64_t length = m_nFileLength;
+bool CPyxwellDoc::RunCopy(const std::string& path, int64_t start, int64_t length,
+                          const char* text) {
+    const std::vector<SByteChange> changes = ChangesIn(start, length);
     const CPosixFile::SStatus before = m_file.CurrentStatus();
-    std::vector<SChange> changes;
-    changes.reserve(m_arChanges.size());
-    for (const auto& [pos, value] : m_arChanges)
-        changes.push_back({pos, static_cast<unsigned char>(value & 0xFF)});
-    const uint64_t serial = m_nChangeSerial;
     CCopyProgress progress;
     CopyResult result = CopyResult::Cancelled;
     std::exception_ptr failure;
     const auto work = [&] {
         try {
-            result = WriteCopy(path, length, before, changes, progress);
+            result = WriteCopy(path, start, length, before, changes, progress);
         } catch (...) {
             failure = std::current_exception();
         }
     };
     m_bCopying = true;
     if (m_pUi != nullptr)
-        m_pUi->RunWithProgress(Format(TEXT_SAVING, {path}), progress, work);
+        m_pUi->RunWithProgress(Format(text, {path}), progress, work);
     else
         work();
     m_bCopying = false;
@@ -527,10 +426,31 @@ bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
     case CopyResult::Done:
         break;
     }
-    // A change made while the copy ran is not in it.
-    if (m_nChangeSerial == serial)
-        SetModifiedFlag(false);
     return true;
+}
+
+bool CPyxwellDoc::OnSaveDocument(const std::string& path) {
+    if (!CheckBeforeCopy())
+        return false;
+    const uint64_t serial = m_nChangeSerial;
+    if (!RunCopy(path, 0, m_nFileLength, TEXT_SAVING))
+        return false;
+    // A change made while the copy ran is not in it.
+    if (m_nChangeSerial == serial) {
+        SetModifiedFlag(false);
+        m_history.MarkSaved();
+    }
+    return true;
+}
+
+bool CPyxwellDoc::SaveRange(const std::string& path, int64_t start, int64_t length) {
+    const std::string notice = NoticeFileChange();
+    if (start < 0 || length < 0 || start > m_nFileLength - length) {
+        Tell(Lines(notice, TEXT_RANGE_OUTSIDE));
+        return false;
+    }
+    Tell(notice);
+    return RunCopy(path, start, length, TEXT_SAVING_RANGE);
 }
 
 bool CPyxwellDoc::OnFileSaveAs() {
@@ -549,6 +469,27 @@ bool CPyxwellDoc::OnFileSaveAs() {
         m_pUi->ReportFileError(error);
         return false;
     }
+}
+
+bool CPyxwellDoc::OnSaveRangeAs(int64_t start, int64_t length) {
+    if (m_pUi == nullptr)
+        return false;
+    std::string chosen;
+    if (!m_pUi->AskSaveAsPath(DefaultRangeFileName(start, length), chosen))
+        return false;
+    try {
+        return SaveRange(chosen, start, length);
+    } catch (const CFileError& error) {
+        m_pUi->ReportFileError(error);
+        return false;
+    }
+}
+
+std::string CPyxwellDoc::DefaultRangeFileName(int64_t start, int64_t length) const {
+    CUtil parts;
+    parts.SplitPath(m_strPathName);
+    return parts.m_strDrive + parts.m_strDir + parts.m_strFName + "_" + std::to_string(start) +
+           "-" + std::to_string(start + length - 1) + parts.m_strExt;
 }
 
 bool CPyxwellDoc::SaveModified() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "doc/OpenMarks.h"
+#include "doc/SByteChange.h"
+#include "edit/CUndoHistory.h"
 #include "platform/CPosixFile.h"
 
 #include <array>
@@ -86,8 +88,25 @@ public:
     [[nodiscard]] uint32_t GetStep() const;
     void PreparePage();
 
-    // Changed bytes.
-    void SetByte(int64_t pos, int value);
+    // Changed bytes. Each change is a step that Undo takes back; with `bAmend` a change of the
+    // same position as the last step joins it (the second digit typed into a hex cell). A
+    // change to the value the byte already has is no step of its own.
+    void SetByte(int64_t pos, int value, bool bAmend = false);
+    // Overwrites the bytes from `pos` on as one step (a paste). False, with nothing changed,
+    // when they would not all fit before the end of the file.
+    bool SetBytes(int64_t pos, const std::vector<unsigned char>& bytes);
+    [[nodiscard]] bool CanUndo() const { return m_history.CanUndo(); }
+    [[nodiscard]] bool CanRedo() const { return m_history.CanRedo(); }
+    // Take back the last step, or bring the one taken back last again. The page shows the
+    // result; the caller tells the views. Answer the lowest position the step touched, -1
+    // when there was none. With every step taken back there are no changes, and the document
+    // is modified only when it differs from the last complete copy.
+    int64_t Undo();
+    int64_t Redo();
+    // The changes inside [start, start + length), ascending.
+    [[nodiscard]] std::vector<SByteChange> ChangesIn(int64_t start, int64_t length) const;
+    [[nodiscard]] bool HasChangesIn(int64_t start, int64_t length) const;
+    [[nodiscard]] const CUndoHistory& History() const { return m_history; }
     [[nodiscard]] bool IsByteChanged(int i) const { return (m_abFlags[i] & FLAG_CHANGED) != 0; }
     [[nodiscard]] bool IsByteMarked(int i) const { return (m_abFlags[i] & FLAG_MARKED) != 0; }
     [[nodiscard]] bool IsByteDifferent(int i) const { return (m_abFlags[i] & FLAG_DIFFERENT) != 0; }
@@ -103,6 +122,15 @@ public:
     // "Speichern unter": the save dialog, then the copy. File errors are reported through
     // the dialogs interface and answer false.
     bool OnFileSaveAs();
+    // Writes the bytes [start, start + length) as shown, changes applied, into a new file by
+    // the same copy as OnSaveDocument. Throws CFileError on failure; answers false, with the
+    // user told, when the range no longer lies within the data file.
+    bool SaveRange(const std::string& path, int64_t start, int64_t length);
+    // "Bereich speichern unter": the save dialog, then SaveRange; errors are reported.
+    bool OnSaveRangeAs(int64_t start, int64_t length);
+    // The name proposed for a range: the data file's with the first and the last position
+    // before its extension.
+    [[nodiscard]] std::string DefaultRangeFileName(int64_t start, int64_t length) const;
     bool SaveModified();
     [[nodiscard]] bool CanCloseFrame() const;
     // A task beside the window's thread reads the data file (a comparison): meanwhile, as
@@ -148,15 +176,23 @@ private:
     // MoveTo (a request) and MoveToPosition (a byte of the file).
     bool LoadPage(int64_t where, bool bRequest, bool bUpdateBar);
     enum class CopyResult { Done, Cancelled, FileChanged };
-    struct SChange {
-        int64_t pos;
-        unsigned char value;
-    };
-    // Writes the copy: the first `length` bytes of the data file with `changes` (ascending)
-    // applied; `before` is the data file's status when the copy was asked for. Runs beside the
-    // window's thread: it reads the data file and nothing else of the document.
-    CopyResult WriteCopy(const std::string& path, int64_t length, const CPosixFile::SStatus& before,
-                         const std::vector<SChange>& changes, CCopyProgress& progress) const;
+    // Writes the copy: the bytes [start, start + length) of the data file with `changes`
+    // (ascending, inside the range) applied; `before` is the data file's status when the copy
+    // was asked for. Runs beside the window's thread: it reads the data file and nothing else
+    // of the document.
+    CopyResult WriteCopy(const std::string& path, int64_t start, int64_t length,
+                         const CPosixFile::SStatus& before, const std::vector<SByteChange>& changes,
+                         CCopyProgress& progress) const;
+    // Runs WriteCopy with the progress dialog; throws what it threw. False when it was
+    // cancelled or the data file changed meanwhile (the user is told).
+    bool RunCopy(const std::string& path, int64_t start, int64_t length, const char* text);
+    // Records a changed byte and shows it when it is loaded.
+    void PutByte(int64_t pos, unsigned char value);
+    [[nodiscard]] int StateOf(int64_t pos) const;
+    [[nodiscard]] bool IsLoaded(int64_t pos) const;
+    // Reads the loaded bytes again and applies the changes and marks.
+    void ReloadPage();
+    int64_t TakeStep(int64_t (CUndoHistory::*take)(const CUndoHistory::Apply&));
     // Compares the data file with what the document took it to be. A new length is taken
     // for paging, the bars, the view and the copy; a file that its name no longer leads to
     // (renamed, replaced, deleted) is shown and copied on as it is held. Answers what the
@@ -170,6 +206,7 @@ private:
     // Writes every mark to a marks file; throws CFileError with the earlier file intact.
     void WriteMarksFile(const std::string& path);
 
+    CUndoHistory m_history;
     IDocFrame* m_pFrame = nullptr;
     IDocUi* m_pUi = nullptr;
     std::vector<IDocView*> m_views;

@@ -10,3 +10,5 @@ constexpr int HINT_SHOW_POSITION = 5;
 constexpr int HINT_MOUSE_CELL = 6;
 constexpr int HINT_TOGGLE_MARK = 7;
 constexpr int HINT_MARKS_CHANGED = 8;
+// Bytes changed outside typing (a paste, undo, redo): the view refills and keeps its focus.
+constexpr int HINT_BYTES_CHANGED = 9;

@@ -22,17 +22,31 @@ namespace {
 
 constexpr QSize TOOLBAR_IMAGE_SIZE(16, 15);
 
-// A menu of the menu bar: its title and its items, 0 standing for a separator.
+// A menu of the menu bar: its title and its items, 0 standing for a separator and
+// SUBMENU_COPY_AS for the submenu of that name.
 struct SMenu {
     const char* title;
     std::vector<int> ids;
 };
+
+constexpr int SUBMENU_COPY_AS = -1;
+
+const SMenu& CopyAsMenu() {
+    static const SMenu menu = {"Kopieren &als",
+                               {ID_KOPIEREN_HEX, ID_KOPIEREN_TEXT, ID_KOPIEREN_C_ARRAY,
+                                ID_KOPIEREN_BASE64, ID_KOPIEREN_PYTHON}};
+    return menu;
+}
 
 const std::vector<SMenu>& MenuLayout() {
     static const std::vector<SMenu> menus = {
         {"&Datei",
          {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_VERGLEICHEN, ID_VERGLEICH_BEENDEN, 0, ID_SUCHEN, 0,
           ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}},
+        {"&Bearbeiten",
+         {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_COPY, SUBMENU_COPY_AS, ID_EDIT_PASTE, 0,
+          ID_EDIT_SELECT_ALL, ID_BEREICH_AUSWAEHLEN, ID_MARKIERUNG_BIS_MARKIERUNG, 0,
+          ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN}},
         {"&Ansicht",
          {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_UEBERSICHT, 0, ID_ZEIGE_POSITION,
           ID_ALT_DARSTELLUNG}},
@@ -158,12 +172,54 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          nullptr, nullptr},
         {ID_APP_ABOUT, "Inf&o über Pyxwell...",
          "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", nullptr, "about"},
-        // Keys of the accelerator table whose commands nothing handles: they are taken from
-        // the fields and do nothing.
-        {ID_EDIT_COPY, nullptr, "", "Ctrl+C; Ctrl+Ins", nullptr},
+        {ID_EDIT_UNDO, "&Rückgängig\tStrg+Z",
+         "Nimmt die letzte Änderung zurück (ein getipptes Byte, ein Einfügen).\nRückgängig",
+         "Ctrl+Z; Alt+Backspace", nullptr},
+        {ID_EDIT_REDO, "&Wiederholen\tStrg+Y",
+         "Bringt die zuletzt zurückgenommene Änderung wieder.\nWiederholen", "Ctrl+Y; Ctrl+Shift+Z",
+         nullptr},
+        {ID_EDIT_COPY, "&Kopieren\tStrg+C",
+         "Kopiert die Auswahl, ohne Auswahl das Byte an der Schreibmarke, in die "
+         "Zwischenablage.\nKopieren",
+         "Ctrl+C; Ctrl+Ins", nullptr},
+        {ID_KOPIEREN_HEX, "&Hex",
+         "Kopiert die Auswahl als Hex-Bytes (4D 5A 90 00).\nKopieren als Hex", nullptr, nullptr},
+        {ID_KOPIEREN_TEXT, "&Text",
+         "Kopiert die Auswahl als Zeichen, wie der Zeichenbereich sie zeigt.\nKopieren als Text",
+         nullptr, nullptr},
+        {ID_KOPIEREN_C_ARRAY, "&C-Array",
+         "Kopiert die Auswahl als C-Array ({ 0x4D, 0x5A }).\nKopieren als C-Array", nullptr,
+         nullptr},
+        {ID_KOPIEREN_BASE64, "&Base64", "Kopiert die Auswahl Base64-kodiert.\nKopieren als Base64",
+         nullptr, nullptr},
+        {ID_KOPIEREN_PYTHON, "&Python bytes",
+         "Kopiert die Auswahl als Python-bytes (b'\\x4d\\x5a').\nKopieren als Python bytes",
+         nullptr, nullptr},
+        {ID_EDIT_PASTE, "&Einfügen\tStrg+V",
+         "Überschreibt die Bytes ab der Schreibmarke mit dem Inhalt der Zwischenablage; die Datei "
+         "wird nicht länger.\nEinfügen",
+         "Ctrl+V; Shift+Ins", nullptr},
+        {ID_EDIT_SELECT_ALL, "&Alles auswählen\tStrg+A",
+         "Wählt die ganze Datei aus.\nAlles auswählen", "Ctrl+A", nullptr},
+        {ID_BEREICH_AUSWAEHLEN, "&Bereich auswählen ...\tStrg+E",
+         "Wählt die Bytes von einem Anfang bis zu einem Ende oder mit einer Länge aus.\nBereich "
+         "auswählen",
+         "Ctrl+E", nullptr},
+        {ID_MARKIERUNG_BIS_MARKIERUNG, "&Von Markierung bis Markierung",
+         "Wählt die Bytes von der Markierung an oder vor der Schreibmarke bis vor die nächste "
+         "Markierung aus.\nVon Markierung bis Markierung",
+         nullptr, nullptr},
+        {ID_BEREICH_SPEICHERN, "Bereich &speichern unter ...",
+         "Schreibt die ausgewählten Bytes mit ihren Änderungen in eine neue Datei.\nBereich "
+         "speichern unter",
+         nullptr, nullptr},
+        {ID_PRUEFSUMMEN, "&Prüfsummen ...",
+         "Berechnet CRC-32, MD5, SHA-1 und SHA-256 der Auswahl oder der ganzen "
+         "Datei.\nPrüfsummen",
+         nullptr, nullptr},
+        // Cutting and deleting would shorten the file, which never changes its length: the
+        // keys are taken from the fields and do nothing.
         {ID_EDIT_CUT, nullptr, "", "Ctrl+X; Shift+Del", nullptr},
-        {ID_EDIT_PASTE, nullptr, "", "Ctrl+V; Shift+Ins", nullptr},
-        {ID_EDIT_UNDO, nullptr, "", "Ctrl+Z; Alt+Backspace", nullptr},
         // Pane switching: the view has no panes to switch.
         {ID_NEXT_PANE, nullptr, "", "F6", nullptr},
         {ID_PREV_PANE, nullptr, "", "Shift+F6", nullptr},
@@ -198,7 +254,8 @@ CCommandTable::CCommandTable(QMainWindow& window) : m_window(window) {
             action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             const bool editing = command.id == ID_EDIT_COPY || command.id == ID_EDIT_CUT ||
-                                 command.id == ID_EDIT_PASTE || command.id == ID_EDIT_UNDO;
+                                 command.id == ID_EDIT_PASTE || command.id == ID_EDIT_UNDO ||
+                                 command.id == ID_EDIT_REDO || command.id == ID_EDIT_SELECT_ALL;
             for (const QKeySequence& key : keys)
                 m_accelerators.push_back({Normalized(key[0]), command.id, editing});
         }
@@ -227,6 +284,10 @@ void CCommandTable::CreateMenus() {
         for (int id : layout.ids) {
             if (id == 0) {
                 menu->addSeparator();
+            } else if (id == SUBMENU_COPY_AS) {
+                QMenu* submenu = menu->addMenu(QString::fromUtf8(CopyAsMenu().title));
+                for (int item : CopyAsMenu().ids)
+                    submenu->addAction(m_actions.at(item));
             } else if (id == ID_FILE_MRU_FILE1) {
                 m_pRecentMenu = menu;
                 m_pRecentPlaceholder = menu->addAction(QStringLiteral("Letzte Datei"));

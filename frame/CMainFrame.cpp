@@ -9,6 +9,7 @@
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
+#include "edit/CEditCommands.h"
 #include "frame/CMyDlgBar1.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
@@ -147,6 +148,8 @@ CMainFrame::CMainFrame(CPyxwellDoc& doc, IFrameUi& ui, CProfileStore& profile, Q
         m_pOverview->SetHighlights(COverviewStrip::EHighlight::Difference,
                                    m_pCompare->Comparison().DifferenceRanges());
     });
+    m_pEditCommands = std::make_unique<CEditCommands>(m_doc, *m_pView, m_ui, m_profile, *this);
+    m_pEditCommands->Bind(m_commands);
 
     ShowPosition(0);
     ShowLength(0);
@@ -366,6 +369,14 @@ bool CMainFrame::IsSearchBusy() {
 void CMainFrame::ShowPosition(int64_t pos) {
     m_pStatusBar->ShowPosition(pos);
     UpdateValueInspector(pos);
+}
+
+void CMainFrame::ShowSelection(const CSelection& selection) {
+    m_pStatusBar->ShowSelection(selection.IsEmpty() ? -1 : selection.Start(), selection.Length());
+    std::vector<SOverviewRange> ranges;
+    if (!selection.IsEmpty())
+        ranges.push_back({selection.Start(), selection.Length()});
+    m_pOverview->SetHighlights(COverviewStrip::EHighlight::Selection, std::move(ranges));
 }
 
 void CMainFrame::UpdateValueInspector(int64_t pos) {

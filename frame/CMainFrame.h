@@ -16,11 +16,13 @@
 #include <QToolBar>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CCompareCommand;
 class CDlgFindInFile;
+class CEditCommands;
 class CFileError;
 class CMyDlgBar1;
 class CMyStatusBar;
@@ -61,6 +63,7 @@ public:
     // What the view calls: the position under the mouse, -1 for none, and a page that could
     // not be read again after a resize.
     void ShowPosition(int64_t pos) override;
+    void ShowSelection(const CSelection& selection) override;
     void ReportFileError(const CFileError& error) override;
     [[nodiscard]] bool IsFrameKey(QKeyCombination key) const override;
 
@@ -96,6 +99,7 @@ public:
     [[nodiscard]] CDlgFindInFile* FindDialog() const { return m_pDlgFind; }
     // "Vergleichen mit ..." and what a comparison shows.
     [[nodiscard]] CCompareCommand& Compare() const { return *m_pCompare; }
+    [[nodiscard]] CEditCommands& EditCommands() const { return *m_pEditCommands; }
 
     // The window's normal rectangle and state into the profile; also done on close.
     void SaveWindowPlacement();
@@ -186,6 +190,8 @@ private:
     // The search in the open file; kept hidden between uses, so that it offers the last text.
     CDlgFindInFile* m_pDlgFind = nullptr;
     CCompareCommand* m_pCompare = nullptr;
+    // The commands of the "Bearbeiten" menu.
+    std::unique_ptr<CEditCommands> m_pEditCommands;
     // Last, so that it is gone, and with it the idle update and the key routing, before the
     // rest of the window goes.
     CCommandTable m_commands{*this};

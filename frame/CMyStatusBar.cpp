@@ -22,11 +22,17 @@ QString BaseName(bool bHex) {
 } // namespace
 
 CMyStatusBar::CMyStatusBar(CProfileStore& profile, QWidget* parent)
-    : QStatusBar(parent), m_profile(profile), m_pIdle(new QLabel(QStringLiteral("Bereit"), this)) {
+    : QStatusBar(parent), m_profile(profile), m_pIdle(new QLabel(QStringLiteral("Bereit"), this)),
+      m_pSelection(new QLabel(this)) {
     setSizeGripEnabled(true);
     // The idle text is a normal widget: a prompt shown with showMessage() covers it and it
     // comes back when the prompt is cleared.
     addWidget(m_pIdle, 1);
+    m_pSelection->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_pSelection->setContentsMargins(2, 0, 2, 0);
+    m_pSelection->installEventFilter(this);
+    m_pSelection->hide();
+    addPermanentWidget(m_pSelection);
     for (size_t i = 0; i < m_apPanes.size(); ++i) {
         auto* label = new QLabel(QStringLiteral("0"), this);
         label->setFixedWidth(PANE_WIDTHS[i]);
@@ -102,6 +108,18 @@ void CMyStatusBar::ShowMarkCount(int64_t count) {
     SetPane(PANE_MARKS, count == -1 ? QString() : QString::number(count));
 }
 
+void CMyStatusBar::ShowSelection(int64_t start, int64_t length) {
+    if (start < 0) {
+        m_pSelection->hide();
+        m_pSelection->clear();
+        return;
+    }
+    m_pSelection->setText(QStringLiteral("Auswahl ab %1, %2 Byte")
+                              .arg(FormatNumber(start, OptionSet(PROFILE_ADR_HEX)),
+                                   FormatNumber(length, OptionSet(PROFILE_HEX_LEN))));
+    m_pSelection->show();
+}
+
 QString CMyStatusBar::PaneToolTip(Pane pane) const {
     switch (pane) {
     case PANE_POS:
@@ -121,6 +139,14 @@ bool CMyStatusBar::eventFilter(QObject* watched, QEvent* event) {
         (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel) &&
         watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window())
         EndNote();
+    if (type == QEvent::ToolTip && watched == m_pSelection) {
+        QToolTip::showText(
+            static_cast<QHelpEvent*>(event)->globalPos(),
+            QStringLiteral("Anfang (%1) und Länge (%2) der Auswahl")
+                .arg(BaseName(OptionSet(PROFILE_ADR_HEX)), BaseName(OptionSet(PROFILE_HEX_LEN))),
+            m_pSelection);
+        return true;
+    }
     if (type == QEvent::ToolTip) {
         for (size_t i = 0; i < m_apPanes.size(); ++i) {
             if (watched != m_apPanes[i])

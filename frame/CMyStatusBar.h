@@ -24,6 +24,10 @@ public:
     void ShowPosition(int64_t pos);
     void ShowLength(int64_t length);
     void ShowMarkCount(int64_t count);
+    // The start and the length of the chosen bytes, in the bases of the position and the
+    // length; the pane is there only while bytes are chosen (start -1: none).
+    void ShowSelection(int64_t start, int64_t length);
+    [[nodiscard]] QLabel* SelectionLabel() const { return m_pSelection; }
 
     [[nodiscard]] QString PaneText(Pane pane) const;
     // The tooltip as it would be shown now: it names the number base in use.
@@ -46,6 +50,7 @@ private:
 
     CProfileStore& m_profile;
     QLabel* m_pIdle;
+    QLabel* m_pSelection;
     std::array<QLabel*, 3> m_apPanes{};
     // The note shown, while it is shown.
     QString m_strNote;

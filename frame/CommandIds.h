@@ -23,6 +23,16 @@ constexpr int ID_IN_DATEI_SUCHEN = 32792;
 constexpr int ID_VERGLEICHEN = 32793;
 constexpr int ID_VERGLEICH_BEENDEN = 32794;
 constexpr int ID_UEBERSICHT = 32810;
+// "Kopieren als": one command per text put on the clipboard.
+constexpr int ID_KOPIEREN_HEX = 32795;
+constexpr int ID_KOPIEREN_TEXT = 32796;
+constexpr int ID_KOPIEREN_C_ARRAY = 32797;
+constexpr int ID_KOPIEREN_BASE64 = 32798;
+constexpr int ID_KOPIEREN_PYTHON = 32799;
+constexpr int ID_BEREICH_AUSWAEHLEN = 32800;
+constexpr int ID_MARKIERUNG_BIS_MARKIERUNG = 32801;
+constexpr int ID_BEREICH_SPEICHERN = 32802;
+constexpr int ID_PRUEFSUMMEN = 32803;
 
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_SAVE_AS = 57604;
@@ -31,7 +41,9 @@ constexpr int ID_FILE_MRU_FILE1 = 57616;
 constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_SELECT_ALL = 57642;
 constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_NEXT_PANE = 57680;

@@ -1,7 +1,7 @@
 # Installs what the build, the tests and the program need, where it is missing.
 # Sourced by ./run, ./test and ./bench.
 pyx_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth)
+    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev fonts-dejavu-core xvfb xauth)
 # What building the Debian package and checking the installed files take (./package, ./test).
 pyx_package_tools=(dpkg-dev file desktop-file-utils appstream man-db lintian)
 

@@ -37,7 +37,8 @@ constexpr int64_t WHEEL_NOTCH = 120;
 CPyxwellView::CPyxwellView(CPyxwellDoc& doc, CProfileStore& profile, IViewFrame* frame,
                            QWidget* parent)
     : QWidget(parent), m_doc(doc), m_profile(profile), m_pFrame(frame), m_panes(doc),
-      m_painter(m_panes), m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
+      m_painter(m_panes), m_selector(m_panes), m_fnBeep([] { QApplication::beep(); }),
+      m_fnFlashPause([this] {
           repaint();
           QThread::msleep(FLASH_PAUSE_MS);
       }) {
@@ -63,6 +64,7 @@ uint32_t CPyxwellView::GetPageBytes() const {
 void CPyxwellView::OnInitialUpdate() {
     m_bInitialized = true;
     m_nCaretByte = -1;
+    SetSelection({});
     CreatePanes(true);
     try {
         m_doc.MoveTo(POS_FIRST, true);
@@ -97,6 +99,7 @@ void CPyxwellView::OnUpdate(int hint, void* pHint) {
         ToggleCellMark(static_cast<CEditHex*>(pHint));
         break;
     case HINT_MARKS_CHANGED:
+    case HINT_BYTES_CHANGED:
         RefillKeepFocus();
         break;
     default:
@@ -124,7 +127,7 @@ void CPyxwellView::ToggleMarkAtFocus() {
 
 void CPyxwellView::CreatePanes(bool bForce) {
     const bool flat = m_profile.GetInt(PROFILE_PARAM, PROFILE_FLACH, 0) != 0;
-    m_dragField = {};
+    m_selector.Release();
     if (m_panes.CreatePanes(bForce, width(), height(), ReadAdrHex(), flat))
         update();
 }
@@ -166,8 +169,10 @@ void CPyxwellView::ToggleCellMark(CEditHex* pCell) {
 void CPyxwellView::ApplyOptions() {
     CreatePanes(true);
     FillPage();
-    if (m_pFrame != nullptr)
-        m_pFrame->ShowLength(m_doc.m_nFileLength);
+    if (m_pFrame == nullptr)
+        return;
+    m_pFrame->ShowLength(m_doc.m_nFileLength);
+    m_pFrame->ShowSelection(m_panes.Selection());
 }
 
 void CPyxwellView::RefillKeepFocus() {
@@ -243,51 +248,61 @@ CViewKeys::SKeyPress CPyxwellView::KeyPress(const QKeyEvent* e) const {
 void CPyxwellView::HandleKey(QKeyEvent* e) {
     const CViewKeys::SKeyAction action = CViewKeys::Classify(KeyPress(e));
     CEditField* field = m_panes.FocusedField();
+    using A = CViewKeys::EAction;
+    // Shift with a caret key chooses bytes; any other caret key ends the choice.
+    if (action.bExtend) {
+        ExtendSelection(action);
+        return;
+    }
+    if (action.action >= A::MoveCaret && action.action <= A::MoveEnd)
+        EndSelection();
     switch (action.action) {
-    case CViewKeys::EAction::Pass:
+    case A::Pass:
         e->ignore();
         return;
-    case CViewKeys::EAction::MoveCaret:
+    case A::MoveCaret:
         if (field != nullptr && field->IsWindowEnabled()) {
             const int caret = field->GetCaret();
             const bool atEdge = action.nDelta < 0
                                     ? caret == 0
                                     : caret == static_cast<int>(field->GetWindowText().size());
-            if (atEdge && !action.bExtend && !field->HasSelection()) {
+            if (atEdge && !field->HasSelection()) {
                 MoveCaretAcross(action.nDelta, 0);
                 return;
             }
-            field->MoveCaret(action.nDelta, action.bExtend);
+            field->MoveCaret(action.nDelta, false);
             RestartCaret();
             UpdateField(m_panes.GetFocus());
         }
         return;
-    case CViewKeys::EAction::MoveLine:
+    case A::MoveLine:
         MoveCaretAcross(0, action.nDelta);
         return;
-    case CViewKeys::EAction::MoveWord:
-    case CViewKeys::EAction::MoveHome:
-    case CViewKeys::EAction::MoveEnd:
+    case A::MovePage:
+        return;
+    case A::MoveWord:
+    case A::MoveHome:
+    case A::MoveEnd:
         if (field != nullptr && field->IsWindowEnabled()) {
-            if (action.action == CViewKeys::EAction::MoveWord)
-                field->MoveWord(action.nDelta, action.bExtend);
+            if (action.action == A::MoveWord)
+                field->MoveWord(action.nDelta, false);
             else
-                field->MoveCaretTo(action.action == CViewKeys::EAction::MoveHome
+                field->MoveCaretTo(action.action == A::MoveHome
                                        ? 0
                                        : static_cast<int>(field->GetWindowText().size()),
-                                   action.bExtend);
+                                   false);
             RestartCaret();
             UpdateField(m_panes.GetFocus());
         }
         return;
-    case CViewKeys::EAction::TypeCode:
+    case A::TypeCode:
         TypeCode(action.nCode);
         return;
-    case CViewKeys::EAction::TypeText:
+    case A::TypeText:
         for (const char32_t c : e->text().toUcs4())
             TypeChar(c);
         return;
-    case CViewKeys::EAction::Refuse:
+    case A::Refuse:
         if (field != nullptr && field->IsWindowEnabled() && !field->IsReadOnly())
             Beep();
         return;
@@ -296,8 +311,11 @@ void CPyxwellView::HandleKey(QKeyEvent* e) {
 
 void CPyxwellView::MoveCaretAcross(int dx, int dy) {
     CViewPanes::SCaretMove move;
-    if (!m_panes.CaretMoveTarget(dx, dy, move))
-        return;
+    if (m_panes.CaretMoveTarget(dx, dy, move))
+        ApplyCaretMove(move);
+}
+
+void CPyxwellView::ApplyCaretMove(const CViewPanes::SCaretMove& move) {
     const CFieldRef before = m_panes.GetFocus();
     if (move.nPageStart != m_doc.m_nPageStart) {
         if (!MovePage(move.nPageStart))
@@ -316,6 +334,31 @@ void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
         field->SetSel(move.nCaret, move.nCaret);
     RestartCaret();
     UpdateField(move.focus);
+}
+
+void CPyxwellView::ShowAt(int64_t place, bool bByte) {
+    CViewPanes::SCaretMove move;
+    if (m_panes.PlaceTarget(place, move, bByte))
+        ApplyCaretMove(move);
+    ShowCaretByte();
+}
+
+void CPyxwellView::SetSelection(const CSelection& selection) {
+    if (selection == m_panes.Selection())
+        return;
+    m_panes.SetSelection(selection);
+    update();
+    if (m_pFrame != nullptr)
+        m_pFrame->ShowSelection(selection);
+}
+
+void CPyxwellView::ExtendSelection(const CViewKeys::SKeyAction& action) {
+    CSelection selection;
+    int64_t caret = 0;
+    if (!m_selector.Extend(action, selection, caret))
+        return;
+    ShowPlace(caret);
+    SetSelection(selection);
 }
 
 bool CPyxwellView::MovePage(int64_t start) {
@@ -410,6 +453,7 @@ void CPyxwellView::TypeCode(unsigned int nChar) {
     // A read-only field ignores typing without a sound, as an edit field does.
     if (field == nullptr || !field->IsWindowEnabled() || field->IsReadOnly())
         return;
+    EndSelection();
     bool accepted = false;
     if (ref.kind == CFieldRef::Kind::Hex)
         accepted = static_cast<CEditHex*>(field)->OnChar(nChar, m_doc);
@@ -428,15 +472,11 @@ void CPyxwellView::Beep() {
 
 void CPyxwellView::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
-    if ((e->buttons() & Qt::LeftButton) != 0 && !m_dragField.IsNone()) {
-        CEditField* field = m_panes.Field(m_dragField);
-        if (field != nullptr && m_panes.GetFocus() == m_dragField) {
-            field->SetSel(m_nDragAnchor, m_painter.ColumnAt(m_dragField, pos.x()));
-            RestartCaret();
-            UpdateField(m_dragField);
-        }
-    }
     const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());
+    CSelection selection;
+    if ((e->buttons() & Qt::LeftButton) != 0 &&
+        m_selector.Drag(ref, m_painter.ColumnAt(ref, pos.x()), selection))
+        SetSelection(selection);
     const CEditField* field = m_panes.Field(ref);
     // A disabled field passes the mouse on to the view, as the margins do.
     if (field == nullptr || !field->IsWindowEnabled()) {
@@ -457,16 +497,17 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
     const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());
     CEditField* field = m_panes.Field(ref);
     if (field == nullptr || !field->IsWindowEnabled()) {
-        m_dragField = {};
+        m_selector.Release();
         return;
     }
     const CFieldRef before = m_panes.GetFocus();
+    const int64_t shiftAnchor =
+        (e->modifiers() & Qt::ShiftModifier) != 0 ? m_selector.ShiftAnchor() : -1;
     setFocus(Qt::MouseFocusReason);
     m_panes.SetFocus(ref);
     const int col = m_painter.ColumnAt(ref, pos.x());
     field->SetSel(col, col);
-    m_dragField = ref;
-    m_nDragAnchor = col;
+    SetSelection(m_selector.Press(ref, col, shiftAnchor));
     // The mouse over the cell has shown this byte already.
     m_nCaretByte = m_panes.CaretFilePos();
     RestartCaret();
@@ -476,7 +517,7 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
 
 void CPyxwellView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
-        m_dragField = {};
+        m_selector.Release();
 }
 
 void CPyxwellView::contextMenuEvent(QContextMenuEvent* e) {
@@ -500,7 +541,7 @@ void CPyxwellView::focusInEvent(QFocusEvent* e) {
 void CPyxwellView::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     m_caretTimer.stop();
-    m_dragField = {};
+    m_selector.Release();
     UpdateField(m_panes.GetFocus());
 }
 

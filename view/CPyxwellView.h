@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/IDocView.h"
+#include "edit/CSelectionTracker.h"
 #include "view/CViewKeys.h"
 #include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
@@ -45,6 +46,20 @@ public:
     [[nodiscard]] bool IsHexCellFocused() const;
     // That command: exactly what Space typed into the focused hex cell does.
     void ToggleMarkAtFocus();
+
+    // The chosen bytes. Setting them repaints and shows their start and length in the status
+    // bar; the page stays.
+    [[nodiscard]] const CSelection& Selection() const { return m_panes.Selection(); }
+    void SetSelection(const CSelection& selection);
+    // Puts the caret at a place between the bytes in the focused pane (the hex pane when
+    // none has the focus); the page moves by whole lines until it shows the place. ShowByte
+    // puts it before a byte, which the page then shows.
+    void ShowPlace(int64_t place) { ShowAt(place, false); }
+    void ShowByte(int64_t pos) { ShowAt(pos, true); }
+    // Copy and paste go by characters in the character pane, by hex pairs elsewhere.
+    [[nodiscard]] bool IsCharPaneFocused() const {
+        return m_panes.GetFocus().kind == CFieldRef::Kind::Asc;
+    }
 
     void CreatePanes(bool bForce);
     void FillPage();
@@ -95,8 +110,17 @@ private:
     // The arrow keys beyond the focused field: into the neighbouring field or line, the page
     // following when the caret leaves it.
     void MoveCaretAcross(int dx, int dy);
+    void ApplyCaretMove(const CViewPanes::SCaretMove& move);
     // Gives the field the focus with the caret at its place.
     void PlaceCaret(const CViewPanes::SCaretMove& move);
+    void ShowAt(int64_t place, bool bByte);
+    // Shift with a caret key: the selection's moving end goes on by the key's step, the caret
+    // and the page with it.
+    void ExtendSelection(const CViewKeys::SKeyAction& action);
+    void EndSelection() {
+        if (!Selection().IsEmpty())
+            SetSelection({});
+    }
     void HandleKey(QKeyEvent* e);
     // The key as the key rules see it, with the window's word on whether it is one of its own.
     [[nodiscard]] CViewKeys::SKeyPress KeyPress(const QKeyEvent* e) const;
@@ -118,8 +142,7 @@ private:
     bool m_bInitialized = false;
     QBasicTimer m_caretTimer;
     bool m_bCaretOn = true;
-    CFieldRef m_dragField;
-    int m_nDragAnchor = 0;
+    CSelectionTracker m_selector;
     // Wheel turns not yet a whole line, in lines times eighths of a degree.
     int64_t m_nWheelSum = 0;
     bool m_bWheelPages = false;

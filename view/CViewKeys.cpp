@@ -43,9 +43,15 @@ CViewKeys::SKeyAction CViewKeys::Classify(const SKeyPress& key) {
     case KEY_END:
         return altOrMeta ? SKeyAction{} : SKeyAction{EAction::MoveEnd, 0, shift};
     case KEY_UP:
-        return {EAction::MoveLine, -1};
+        return {EAction::MoveLine, -1, shift};
     case KEY_DOWN:
-        return {EAction::MoveLine, 1};
+        return {EAction::MoveLine, 1, shift};
+    case KEY_PAGE_UP:
+    case KEY_PAGE_DOWN:
+        // Unshifted they are the main window's page commands.
+        if (!shift || ctrl || altOrMeta)
+            return {};
+        return {EAction::MovePage, key.nKey == KEY_PAGE_UP ? -1 : 1, true};
     case KEY_BACKSPACE:
         return {EAction::TypeCode, 0, false, CHAR_BACKSPACE};
     case KEY_RETURN:

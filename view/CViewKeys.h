@@ -50,14 +50,18 @@ public:
         bool bFrameKey = false;
     };
 
+    // The caret moves, MoveCaret to MoveEnd, come one after the other.
     enum class EAction {
         // Not the view's key: it goes on to the window.
         Pass,
         // The caret moves by nDelta characters, extending the selection with bExtend; from
         // the end of a field on to the next, from its start back to the one before.
         MoveCaret,
-        // The caret goes nDelta lines down (up when negative).
+        // The caret goes nDelta lines down (up when negative), extending the selection with
+        // bExtend.
         MoveLine,
+        // Shift with PageUp or PageDown: the selection grows by nDelta pages.
+        MovePage,
         // The caret goes by a word (nDelta), to the field's start or to its end, extending
         // the selection with bExtend.
         MoveWord,

@@ -21,6 +21,9 @@ constexpr int FONT_PIXEL_SIZE = 13;
 constexpr int TEXT_MARGIN = 2;
 constexpr int BORDER_SUNKEN = 2;
 constexpr int BORDER_FLAT = 1;
+const QColor COLOUR_CHANGED(255, 128, 128);
+const QColor COLOUR_MARKED(128, 255, 128);
+const QColor COLOUR_DIFFERENT(255, 200, 80);
 
 } // namespace
 
@@ -113,24 +116,40 @@ int CViewPainter::BackgroundOf(CFieldRef ref) const {
         return BG_GREY;
     if (ref.kind == CFieldRef::Kind::Hex) {
         const auto& cell = static_cast<const CEditHex&>(*field);
+        const bool selected = cell.IsWindowEnabled() && m_panes.IsSelected(ref.index);
         if (cell.IsChanged())
-            return BG_CHANGED;
+            return selected ? BG_SELECTED_CHANGED : BG_CHANGED;
         if (cell.IsDifferent())
-            return BG_DIFFERENT;
+            return selected ? BG_SELECTED_DIFFERENT : BG_DIFFERENT;
         if (cell.IsMarked())
-            return BG_MARKED;
+            return selected ? BG_SELECTED_MARKED : BG_MARKED;
+        if (selected)
+            return BG_SELECTED;
     }
     return field->IsWindowEnabled() && !field->IsReadOnly() ? BG_BASE : BG_GREY;
 }
 
 QColor CViewPainter::BackgroundColour(int bg, const QPalette& pal) {
+    const auto mixed = [&pal](const QColor& other) {
+        const QColor highlight = pal.color(QPalette::Highlight);
+        return QColor((highlight.red() + other.red()) / 2, (highlight.green() + other.green()) / 2,
+                      (highlight.blue() + other.blue()) / 2);
+    };
     switch (bg) {
     case BG_CHANGED:
-        return {255, 128, 128};
+        return COLOUR_CHANGED;
     case BG_MARKED:
-        return {128, 255, 128};
+        return COLOUR_MARKED;
     case BG_DIFFERENT:
-        return {255, 200, 80};
+        return COLOUR_DIFFERENT;
+    case BG_SELECTED:
+        return pal.color(QPalette::Highlight);
+    case BG_SELECTED_CHANGED:
+        return mixed(COLOUR_CHANGED);
+    case BG_SELECTED_MARKED:
+        return mixed(COLOUR_MARKED);
+    case BG_SELECTED_DIFFERENT:
+        return mixed(COLOUR_DIFFERENT);
     case BG_BASE:
         return pal.color(QPalette::Base);
     default:
@@ -186,24 +205,52 @@ void CViewPainter::EnsureTiles(const QPalette& pal) {
 }
 
 void CViewPainter::AddGlyphs(const std::u32string& text, qreal x, qreal baseline,
-                             QList<quint32>& glyphs, QList<QPointF>& positions) const {
+                             SGlyphs& out) const {
     for (const char32_t c : text) {
         const int b = CCharset1252::FromUnicode(c);
-        glyphs.append(b == CCharset1252::NO_BYTE ? 0 : m_glyphs[static_cast<size_t>(b)]);
-        positions.append(QPointF(x, baseline));
+        out.glyphs.append(b == CCharset1252::NO_BYTE ? 0 : m_glyphs[static_cast<size_t>(b)]);
+        out.positions.append(QPointF(x, baseline));
         x += m_dAdvance;
     }
 }
 
-void CViewPainter::DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
-                              const QList<QPointF>& positions) const {
-    if (glyphs.isEmpty())
+void CViewPainter::AddFieldGlyphs(QPainter& painter, CFieldRef ref, qreal x, qreal baseline,
+                                  const QPalette& pal, SGlyphs& plain, SGlyphs& chosen) const {
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr)
         return;
-    QGlyphRun run;
-    run.setRawFont(m_rawFont);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    const std::u32string& text = field->GetWindowText();
+    if (ref.kind == CFieldRef::Kind::Hex) {
+        AddGlyphs(text, x, baseline, BackgroundOf(ref) >= BG_SELECTED ? chosen : plain);
+        return;
+    }
+    int from = 0;
+    int to = 0;
+    if (ref.kind == CFieldRef::Kind::Asc)
+        m_panes.SelectedColumns(ref.index, from, to);
+    to = std::min(to, static_cast<int>(text.size()));
+    if (from >= to) {
+        AddGlyphs(text, x, baseline, plain);
+        return;
+    }
+    const qreal left = x + from * m_dAdvance;
+    painter.fillRect(QRectF(left, baseline - m_nAscent, (to - from) * m_dAdvance,
+                            m_panes.Layout().GetCharHeight()),
+                     pal.color(QPalette::Highlight));
+    AddGlyphs(text.substr(0, static_cast<size_t>(from)), x, baseline, plain);
+    AddGlyphs(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), left,
+              baseline, chosen);
+    AddGlyphs(text.substr(static_cast<size_t>(to)), x + to * m_dAdvance, baseline, plain);
+}
+
+void CViewPainter::DrawGlyphs(QPainter& painter, const SGlyphs& run) const {
+    if (run.glyphs.isEmpty())
+        return;
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(m_rawFont);
+    glyphRun.setGlyphIndexes(run.glyphs);
+    glyphRun.setPositions(run.positions);
+    painter.drawGlyphRun(QPointF(0, 0), glyphRun);
 }
 
 void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& pal, bool bFocus,
@@ -223,7 +270,8 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
     const auto tile = [this](int kind, int bg) -> const QImage& {
         return m_tiles[static_cast<size_t>(kind * BG_COUNT + bg)];
     };
-    // Every field is a copy of its tile; then all text goes out as one run of glyphs.
+    // Every field is a copy of its tile; then all text goes out as one run of glyphs, and the
+    // text of the chosen bytes as a second one in the highlight's text colour.
     for (int k = first; k <= last; ++k) {
         const CFieldRect adr = layout.AdrRect(k);
         painter.drawImage(adr.left, adr.top, tile(TILE_ADR, BG_GREY));
@@ -242,38 +290,44 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
     const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
     const int textDx = TextInset();
     const qreal ascRoom = layout.GetAscWidth() - 2 * textDx;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
+    SGlyphs plain;
+    SGlyphs chosen;
     const auto perLine = static_cast<qsizetype>(3 * bytesPerLine + 20);
-    glyphs.reserve(perLine * (last - first + 1));
-    positions.reserve(perLine * (last - first + 1));
+    plain.glyphs.reserve(perLine * (last - first + 1));
+    plain.positions.reserve(perLine * (last - first + 1));
     std::vector<int> overflowing;
     for (int k = first; k <= last; ++k) {
         const int baseline = CViewLayout::MARGIN_TOP + k * pitch + textDy;
-        AddGlyphs(m_panes.Adr()[static_cast<size_t>(k)].GetWindowText(),
-                  CViewLayout::MARGIN_LEFT + textDx, baseline, glyphs, positions);
+        AddFieldGlyphs(painter, {CFieldRef::Kind::Adr, k}, CViewLayout::MARGIN_LEFT + textDx,
+                       baseline, pal, plain, chosen);
         for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i)
-            AddGlyphs(m_panes.Hex()[static_cast<size_t>(i)].GetWindowText(),
-                      layout.HexRect(i).left + textDx, baseline, glyphs, positions);
+            AddFieldGlyphs(painter, {CFieldRef::Kind::Hex, i}, layout.HexRect(i).left + textDx,
+                           baseline, pal, plain, chosen);
         const std::u32string& chars = m_panes.Asc()[static_cast<size_t>(k)].GetWindowText();
         if (static_cast<qreal>(chars.size()) * m_dAdvance > ascRoom)
             overflowing.push_back(k);
         else
-            AddGlyphs(chars, layout.AscRect(k).left + textDx, baseline, glyphs, positions);
+            AddFieldGlyphs(painter, {CFieldRef::Kind::Asc, k}, layout.AscRect(k).left + textDx,
+                           baseline, pal, plain, chosen);
     }
     painter.setPen(pal.color(QPalette::Text));
-    DrawGlyphs(painter, glyphs, positions);
+    DrawGlyphs(painter, plain);
+    painter.setPen(pal.color(QPalette::HighlightedText));
+    DrawGlyphs(painter, chosen);
     // A character field narrower than its text shows what fits, as an edit field would.
     for (const int k : overflowing) {
         const QRect rect = ToQRect(layout.AscRect(k));
-        glyphs.clear();
-        positions.clear();
-        AddGlyphs(m_panes.Asc()[static_cast<size_t>(k)].GetWindowText(), rect.left() + textDx,
-                  CViewLayout::MARGIN_TOP + k * pitch + textDy, glyphs, positions);
         painter.save();
         painter.setClipRect(rect.adjusted(textDx - TEXT_MARGIN, 0, TEXT_MARGIN - textDx, 0),
                             Qt::IntersectClip);
-        DrawGlyphs(painter, glyphs, positions);
+        SGlyphs linePlain;
+        SGlyphs lineChosen;
+        AddFieldGlyphs(painter, {CFieldRef::Kind::Asc, k}, rect.left() + textDx,
+                       CViewLayout::MARGIN_TOP + k * pitch + textDy, pal, linePlain, lineChosen);
+        painter.setPen(pal.color(QPalette::Text));
+        DrawGlyphs(painter, linePlain);
+        painter.setPen(pal.color(QPalette::HighlightedText));
+        DrawGlyphs(painter, lineChosen);
         painter.restore();
     }
     if (bFocus)
@@ -297,11 +351,13 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
     painter.fillRect(inner, FieldBackground(ref, pal));
     if (ref.kind == CFieldRef::Kind::Asc)
         PaintDifferentChars(painter, ref.index, x0, top);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    AddGlyphs(field->GetWindowText(), x0, top + m_nAscent, glyphs, positions);
+    SGlyphs plain;
+    SGlyphs chosen;
+    AddFieldGlyphs(painter, ref, x0, top + m_nAscent, pal, plain, chosen);
     painter.setPen(pal.color(QPalette::Text));
-    DrawGlyphs(painter, glyphs, positions);
+    DrawGlyphs(painter, plain);
+    painter.setPen(pal.color(QPalette::HighlightedText));
+    DrawGlyphs(painter, chosen);
     int start = 0;
     int end = 0;
     field->GetSel(start, end);
@@ -310,8 +366,11 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
         const int right = x0 + AdvanceTo(*field, end);
         painter.fillRect(QRect(left, top, right - left, charHeight),
                          pal.color(QPalette::Highlight));
+        SGlyphs all;
+        AddGlyphs(field->GetWindowText(), x0, top + m_nAscent, all);
         painter.setPen(pal.color(QPalette::HighlightedText));
-        DrawGlyphs(painter, glyphs.mid(start, end - start), positions.mid(start, end - start));
+        DrawGlyphs(painter,
+                   {all.glyphs.mid(start, end - start), all.positions.mid(start, end - start)});
     } else if (bCaretOn) {
         const int x = x0 + AdvanceTo(*field, field->GetCaret());
         painter.setPen(pal.color(QPalette::Text));

@@ -53,14 +53,21 @@ private:
     [[nodiscard]] int ScrollOffset(CFieldRef ref) const;
     [[nodiscard]] int AdvanceTo(const CEditField& field, int pos) const;
     [[nodiscard]] int BackgroundOf(CFieldRef ref) const;
+    struct SGlyphs {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // The glyphs of a field's text from x on: those of chosen bytes into `chosen`, the rest
+    // into `plain`. The chosen columns of a character field get the highlight behind them now,
+    // before any text is drawn.
+    void AddFieldGlyphs(QPainter& painter, CFieldRef ref, qreal x, qreal baseline,
+                        const QPalette& pal, SGlyphs& plain, SGlyphs& chosen) const;
     [[nodiscard]] static QColor BackgroundColour(int bg, const QPalette& pal);
     // The look of a field without its text, per kind and background, made again when the
     // widths, the look or the palette change.
     void EnsureTiles(const QPalette& pal);
-    void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, QList<quint32>& glyphs,
-                   QList<QPointF>& positions) const;
-    void DrawGlyphs(QPainter& painter, const QList<quint32>& glyphs,
-                    const QList<QPointF>& positions) const;
+    void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, SGlyphs& out) const;
+    void DrawGlyphs(QPainter& painter, const SGlyphs& run) const;
     void PaintFocus(QPainter& painter, const QPalette& pal, bool bCaretOn);
     // The characters of line k whose bytes differ from a compared file, in that colour behind
     // the text starting at x0.
@@ -78,7 +85,13 @@ private:
     static constexpr int BG_CHANGED = 2;
     static constexpr int BG_MARKED = 3;
     static constexpr int BG_DIFFERENT = 4;
-    static constexpr int BG_COUNT = 5;
+    // Chosen bytes: the palette's highlight, mixed with the colour of a changed, a marked or
+    // a differing byte so that these stay recognisable.
+    static constexpr int BG_SELECTED = 5;
+    static constexpr int BG_SELECTED_CHANGED = 6;
+    static constexpr int BG_SELECTED_MARKED = 7;
+    static constexpr int BG_SELECTED_DIFFERENT = 8;
+    static constexpr int BG_COUNT = 9;
     static constexpr int TILE_ADR = 0;
     static constexpr int TILE_HEX = 1;
     static constexpr int TILE_ASC = 2;

@@ -112,7 +112,9 @@ void CViewPanes::HexCellTyped(CEditHex* pCell) {
     asc.SetSel(col, col + 1);
     const int b = HexToByte(pCell->GetWindowText()) & 0xFF;
     asc.ReplaceSel(std::u32string(1, GetDisplayChar(static_cast<unsigned char>(b))));
-    m_doc.SetByte(GetFilePos(col, line), b);
+    // Behind the second digit the byte is finished: one step with its first digit.
+    const bool second = pCell->GetCaret() >= static_cast<int>(CEditHex::HEX_LIMIT);
+    m_doc.SetByte(GetFilePos(col, line), b, second);
     pCell->SetDifferent(m_doc.IsByteDifferent(pCell->GetIndex()));
 }
 
@@ -417,4 +419,87 @@ std::u32string CViewPanes::AddressText(int64_t value, bool hex, int digits) {
     for (int i = 0; i < n && i < static_cast<int>(sizeof buffer) - 1; ++i)
         text += static_cast<char32_t>(buffer[i]);
     return text;
+}
+
+bool CViewPanes::IsSelected(int index) const {
+    return m_selection.Contains(m_doc.m_nPageStart + index);
+}
+
+void CViewPanes::SelectedColumns(int line, int& from, int& to) const {
+    const int bpl = m_layout.GetBytesPerLine();
+    const int64_t lineStart = GetFilePos(0, line);
+    from = static_cast<int>(std::clamp<int64_t>(m_selection.Start() - lineStart, 0, bpl));
+    to = static_cast<int>(std::clamp<int64_t>(m_selection.End() - lineStart, from, bpl));
+}
+
+int64_t CViewPanes::CaretPlace() const {
+    const CEditField* field = Field(m_focus);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return -1;
+    if (m_focus.kind == CFieldRef::Kind::Hex) {
+        const int behind = field->GetCaret() >= static_cast<int>(CEditHex::HEX_LIMIT) ? 1 : 0;
+        return CellFilePos(static_cast<const CEditHex&>(*field)) + behind;
+    }
+    if (m_focus.kind == CFieldRef::Kind::Asc)
+        return GetFilePos(field->GetCaret(), m_focus.index);
+    return -1;
+}
+
+int64_t CViewPanes::PlaceAfter(int64_t from, EStep step, int delta) const {
+    const int64_t bpl = m_layout.GetBytesPerLine();
+    // The line of the caret, which at the end of a line is the line it ends.
+    int line = m_focus.index;
+    if (m_focus.kind == CFieldRef::Kind::Hex && bpl > 0)
+        line = static_cast<int>(m_focus.index / bpl);
+    const int64_t lineStart = GetFilePos(0, line);
+    int64_t to = from;
+    switch (step) {
+    case EStep::Byte:
+        to = from + delta;
+        break;
+    case EStep::Line:
+        to = from + delta * bpl;
+        break;
+    case EStep::Page:
+        to = from + delta * static_cast<int64_t>(m_layout.GetPageBytes());
+        break;
+    case EStep::LineStart:
+        to = lineStart;
+        break;
+    case EStep::LineEnd:
+        to = lineStart + bpl;
+        break;
+    }
+    return std::clamp<int64_t>(to, 0, m_doc.m_nFileLength);
+}
+
+bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move, bool bByte) const {
+    const int64_t length = m_doc.m_nFileLength;
+    const int64_t bpl = m_layout.GetBytesPerLine();
+    const int64_t pageBytes = m_layout.GetPageBytes();
+    if (length <= 0 || bpl <= 0 || pageBytes <= 0)
+        return false;
+    place = std::clamp<int64_t>(place, 0, length);
+    int64_t start = m_doc.m_nPageStart;
+    // The byte the caret stands before, or behind the last byte shown.
+    int64_t byte = place;
+    int after = 0;
+    if (place == length || (place == start + pageBytes && !bByte)) {
+        byte = place - 1;
+        after = 1;
+    }
+    if (byte < start)
+        start = std::max<int64_t>(0, start - (start - byte + bpl - 1) / bpl * bpl);
+    else if (byte >= start + pageBytes)
+        start += (byte - start - pageBytes) / bpl * bpl + bpl;
+    const auto index = static_cast<int>(byte - start);
+    move.nPageStart = start;
+    if (m_focus.kind == CFieldRef::Kind::Asc) {
+        move.focus = {CFieldRef::Kind::Asc, index / static_cast<int>(bpl)};
+        move.nCaret = index % static_cast<int>(bpl) + after;
+    } else {
+        move.focus = {CFieldRef::Kind::Hex, index};
+        move.nCaret = after != 0 ? static_cast<int>(CEditHex::HEX_LIMIT) : 0;
+    }
+    return true;
 }

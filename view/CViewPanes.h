@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/CSelection.h"
 #include "view/CEditAdr.h"
 #include "view/CEditAsc.h"
 #include "view/CEditHex.h"
@@ -93,6 +94,29 @@ public:
     [[nodiscard]] int64_t GetFilePos(int nCol, int nLine) const;
     [[nodiscard]] int64_t CellFilePos(const CEditHex& cell) const;
 
+    // The chosen bytes, by file position: they stay chosen while the page moves.
+    [[nodiscard]] const CSelection& Selection() const { return m_selection; }
+    void SetSelection(const CSelection& selection) { m_selection = selection; }
+    [[nodiscard]] bool IsSelected(int index) const;
+    // The columns [from, to) of a line's character field that are chosen; from == to for none.
+    void SelectedColumns(int line, int& from, int& to) const;
+
+    // Where the caret stands between the bytes: before the focused hex cell's byte (behind it
+    // once the caret stands behind both digits), or before the character at the caret; -1
+    // without an enabled hex cell or character field in focus.
+    [[nodiscard]] int64_t CaretPlace() const;
+    // How a selection grows: by bytes, lines or pages, or to the start or the end of the
+    // caret's line.
+    enum class EStep { Byte, Line, Page, LineStart, LineEnd };
+    // The place the caret goes to from `from` (the selection's moving end), kept within the
+    // file.
+    [[nodiscard]] int64_t PlaceAfter(int64_t from, EStep step, int delta) const;
+    // Where a place shows in the focused pane (the hex pane when none has the focus): the page
+    // moves by whole lines until the byte behind the place is on it; a place at the end of the
+    // page or of the file shows behind the last byte, unless `bByte` asks for the byte behind
+    // the place itself. False for an empty file or no fields.
+    [[nodiscard]] bool PlaceTarget(int64_t place, SCaretMove& move, bool bByte = false) const;
+
     // The character that the character pane shows for a byte: '.' for 0 and the white-space
     // bytes 09 to 0D and 20, else the byte's Windows-1252 character.
     [[nodiscard]] static char32_t GetDisplayChar(unsigned char b);
@@ -110,4 +134,5 @@ private:
     std::vector<CEditHex> m_arHex;
     std::vector<CEditAsc> m_arAsc;
     CFieldRef m_focus;
+    CSelection m_selection;
 };

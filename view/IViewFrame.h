@@ -1,5 +1,7 @@
 #pragma once
 
+#include "edit/CSelection.h"
+
 #include <QKeyCombination>
 
 #include <cstdint>
@@ -15,6 +17,9 @@ public:
     virtual void ShowPosition(int64_t pos) = 0;
     // Shows the file length in the status bar again (after the display options changed).
     virtual void ShowLength(int64_t length) = 0;
+    // Shows the start and the length of the chosen bytes in the status bar, nothing while
+    // none are chosen.
+    virtual void ShowSelection(const CSelection& /*selection*/) {}
     // A page that could not be read again after the window was resized: the error box with
     // the file error's German text. The view has shown the page the document kept.
     virtual void ReportFileError(const CFileError& /*error*/) {}

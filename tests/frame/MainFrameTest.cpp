@@ -54,17 +54,21 @@ void Idle() {
 }
 
 const std::vector<int> ALL_COMMANDS = {
-    ID_FILE_OPEN,       ID_FILE_SAVE_AS,      ID_SUCHEN,
-    ID_PARAMETER,       ID_APP_EXIT,          ID_VIEW_TOOLBAR,
-    ID_VIEW_STATUS_BAR, ID_ZEIGE_POSITION,    ID_ALT_DARSTELLUNG,
-    ID_DATEIANFANG,     ID_VORHERIGE_SEITE,   ID_NAECHSTE_SEITE,
-    ID_DATEIENDE,       ID_MARKIERUNG,        ID_MARK_ALLE_ENTFERNEN,
-    ID_MARK_ERSTE,      ID_MARK_VORHERIGE,    ID_MARK_NAECHSTE,
-    ID_MARK_LETZTE,     ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN,
-    ID_APP_ABOUT,       ID_EDIT_COPY,         ID_EDIT_CUT,
-    ID_EDIT_PASTE,      ID_EDIT_UNDO,         ID_NEXT_PANE,
-    ID_PREV_PANE,       ID_POSITION_EINGEBEN, ID_IN_DATEI_SUCHEN,
-    ID_VERGLEICHEN,     ID_VERGLEICH_BEENDEN,
+    ID_FILE_OPEN,         ID_FILE_SAVE_AS,       ID_SUCHEN,
+    ID_PARAMETER,         ID_APP_EXIT,           ID_VIEW_TOOLBAR,
+    ID_VIEW_STATUS_BAR,   ID_ZEIGE_POSITION,     ID_ALT_DARSTELLUNG,
+    ID_DATEIANFANG,       ID_VORHERIGE_SEITE,    ID_NAECHSTE_SEITE,
+    ID_DATEIENDE,         ID_MARKIERUNG,         ID_MARK_ALLE_ENTFERNEN,
+    ID_MARK_ERSTE,        ID_MARK_VORHERIGE,     ID_MARK_NAECHSTE,
+    ID_MARK_LETZTE,       ID_MARK_WEGSCHREIBEN,  ID_MARK_EINLESEN,
+    ID_APP_ABOUT,         ID_EDIT_COPY,          ID_EDIT_CUT,
+    ID_EDIT_PASTE,        ID_EDIT_UNDO,          ID_NEXT_PANE,
+    ID_PREV_PANE,         ID_POSITION_EINGEBEN,  ID_IN_DATEI_SUCHEN,
+    ID_EDIT_REDO,         ID_EDIT_SELECT_ALL,    ID_KOPIEREN_HEX,
+    ID_KOPIEREN_TEXT,     ID_KOPIEREN_C_ARRAY,   ID_KOPIEREN_BASE64,
+    ID_KOPIEREN_PYTHON,   ID_BEREICH_AUSWAEHLEN, ID_MARKIERUNG_BIS_MARKIERUNG,
+    ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN,
+    ID_VERGLEICHEN,       ID_VERGLEICH_BEENDEN,
 };
 
 // Commands that no state of the document disables.
@@ -170,8 +174,11 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
         };
     };
     // With a file open and the focus where every page load puts it, the first hex cell.
-    const std::set<int> open = {ID_ZEIGE_POSITION, ID_MARK_EINLESEN, ID_MARKIERUNG,
-                                ID_IN_DATEI_SUCHEN, ID_VERGLEICHEN};
+    const std::set<int> open = {ID_ZEIGE_POSITION,     ID_MARK_EINLESEN,    ID_MARKIERUNG,
+                                ID_IN_DATEI_SUCHEN,    ID_EDIT_COPY,        ID_KOPIEREN_HEX,
+                                ID_KOPIEREN_TEXT,      ID_KOPIEREN_C_ARRAY, ID_KOPIEREN_BASE64,
+                                ID_KOPIEREN_PYTHON,    ID_EDIT_PASTE,       ID_EDIT_SELECT_ALL,
+                                ID_BEREICH_AUSWAEHLEN, ID_PRUEFSUMMEN,      ID_VERGLEICHEN};
     auto with = [&open](std::initializer_list<int> ids, std::initializer_list<int> without = {}) {
         std::set<int> all = open;
         all.insert(ids);
@@ -188,14 +195,25 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
          with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
         {"end", at(-1), with({ID_DATEIANFANG, ID_VORHERIGE_SEITE})},
         {"changed", [](MainFrameTest& t) { t.m_doc.SetByte(3, 0x41); },
-         with({ID_FILE_SAVE_AS, ID_NAECHSTE_SEITE, ID_DATEIENDE})},
+         with({ID_FILE_SAVE_AS, ID_NAECHSTE_SEITE, ID_DATEIENDE, ID_EDIT_UNDO})},
+        {"changed and taken back",
+         [](MainFrameTest& t) {
+             t.m_doc.SetByte(3, 0x41);
+             t.m_doc.Undo();
+         },
+         with({ID_NAECHSTE_SEITE, ID_DATEIENDE, ID_EDIT_REDO})},
+        {"bytes chosen",
+         [](MainFrameTest& t) {
+             t.View().SetSelection({2, 5});
+         },
+         with({ID_NAECHSTE_SEITE, ID_DATEIENDE, ID_BEREICH_SPEICHERN})},
         {"marks, start", marked(at(0)),
          with({ID_NAECHSTE_SEITE, ID_DATEIENDE, ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN,
                ID_MARK_ERSTE, ID_MARK_NAECHSTE, ID_MARK_LETZTE})},
         {"marks, middle", marked(at(2)),
          with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE,
                ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
-               ID_MARK_NAECHSTE, ID_MARK_LETZTE})},
+               ID_MARK_NAECHSTE, ID_MARK_LETZTE, ID_MARKIERUNG_BIS_MARKIERUNG})},
         {"marks, end", marked(at(-1)),
          with({ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_MARK_ALLE_ENTFERNEN, ID_MARK_WEGSCHREIBEN,
                ID_MARK_ERSTE, ID_MARK_VORHERIGE, ID_MARK_LETZTE})},
@@ -328,11 +346,9 @@ TEST_F(MainFrameTest, MarkingTheFocusedCellAndKeysTheViewNeverSees) {
     EXPECT_FALSE(Enabled(ID_MARKIERUNG));
     ClickField({CFieldRef::Kind::Hex, 7});
 
-    // Clipboard and undo keys do nothing inside the view.
-    QApplication::clipboard()->setText(QStringLiteral("41"));
+    // Cutting would shorten the file: its keys do nothing inside the view.
     for (auto [key, mods] :
-         {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier},
-          std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Z, Qt::ControlModifier}})
+         {std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Delete, Qt::ShiftModifier}})
         QTest::keyClick(&View(), key, mods);
     EXPECT_FALSE(m_doc.HasChanges());
 }
@@ -904,9 +920,32 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     QStringList menus;
     for (QAction* menu : Frame().menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Ansicht"),
-                                  QStringLiteral("Navigation"), QStringLiteral("Markieren"),
-                                  QStringLiteral("&?")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
+                                  QStringLiteral("&Ansicht"), QStringLiteral("Navigation"),
+                                  QStringLiteral("Markieren"), QStringLiteral("&?")}));
+    QStringList edit;
+    for (QAction* item : Frame().menuBar()->actions().at(1)->menu()->actions())
+        edit << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(
+        edit,
+        (QStringList{QStringLiteral("&Rückgängig\tStrg+Z"), QStringLiteral("&Wiederholen\tStrg+Y"),
+                     QStringLiteral("-"), QStringLiteral("&Kopieren\tStrg+C"),
+                     QStringLiteral("Kopieren &als"), QStringLiteral("&Einfügen\tStrg+V"),
+                     QStringLiteral("-"), QStringLiteral("&Alles auswählen\tStrg+A"),
+                     QStringLiteral("&Bereich auswählen ...\tStrg+E"),
+                     QStringLiteral("&Von Markierung bis Markierung"), QStringLiteral("-"),
+                     QStringLiteral("Bereich &speichern unter ..."),
+                     QStringLiteral("&Prüfsummen ...")}));
+    QStringList copyAs;
+    for (QAction* item :
+         Frame().menuBar()->actions().at(1)->menu()->actions().at(4)->menu()->actions())
+        copyAs << item->text();
+    EXPECT_EQ(copyAs, (QStringList{QStringLiteral("&Hex"), QStringLiteral("&Text"),
+                                   QStringLiteral("&C-Array"), QStringLiteral("&Base64"),
+                                   QStringLiteral("&Python bytes")}));
+    EXPECT_EQ(Frame().Action(ID_EDIT_REDO)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     QStringList file;
     for (QAction* item : Frame().menuBar()->actions().constFirst()->menu()->actions())
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
@@ -919,7 +958,7 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
                                  QStringLiteral("Letzte Datei"), QStringLiteral("-"),
                                  QStringLiteral("&Beenden")}));
     QStringList navigation;
-    for (QAction* item : Frame().menuBar()->actions().at(2)->menu()->actions())
+    for (QAction* item : Frame().menuBar()->actions().at(3)->menu()->actions())
         navigation << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(navigation, (QStringList{QStringLiteral("Dateianfang\tPos 1"),
                                        QStringLiteral("vorhergehende Seite\tBild auf"),

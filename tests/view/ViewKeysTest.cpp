@@ -39,12 +39,16 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         // Keys without a command of the window keep their meaning in the fields.
         {'P', CTRL | SHIFT, U"\x10", false, {A::TypeCode, 0, false, 0x10}, false},
         {V::KEY_PAGE_DOWN, CTRL, U"", false, {A::Pass}, false},
+        {V::KEY_PAGE_UP, CTRL | SHIFT, U"", false, {A::Pass}, false},
         {V::KEY_F35, SHIFT, U"", false, {A::Pass}, false},
-        // The caret keys move by a character, Shift extending the selection, or by a line.
+        // The caret keys move by a character or by a line, Shift extending the selection;
+        // Shift with PageUp or PageDown extends it by a page.
         {V::KEY_LEFT, 0, U"", false, {A::MoveCaret, -1, false}, true},
         {V::KEY_UP, 0, U"", false, {A::MoveLine, -1, false}, true},
         {V::KEY_RIGHT, SHIFT, U"", false, {A::MoveCaret, 1, true}, true},
-        {V::KEY_DOWN, SHIFT, U"", false, {A::MoveLine, 1, false}, true},
+        {V::KEY_DOWN, SHIFT, U"", false, {A::MoveLine, 1, true}, true},
+        {V::KEY_PAGE_UP, SHIFT, U"", false, {A::MovePage, -1, true}, false},
+        {V::KEY_PAGE_DOWN, SHIFT, U"", false, {A::MovePage, 1, true}, false},
         // As in an edit field: Ctrl moves by words, Home and End with Shift select to the
         // field's start or end, with Ctrl they go there.
         {V::KEY_LEFT, CTRL, U"", false, {A::MoveWord, -1, false}, false},
@@ -72,9 +76,9 @@ TEST(ViewKeys, EachKeyHasOneActionAndOnlyPlainTypingGoesAheadOfTheShortcuts) {
         {'A', META, U"a", false, {A::Pass}, false},
         // Every control chord types its control code, also where the platform counts it
         // among its editing keys; Ctrl with anything else is not typed.
-        {'A', CTRL, U"\x01", false, {A::TypeCode, 0, false, 1}, false},
+        {'B', CTRL, U"\x02", false, {A::TypeCode, 0, false, 2}, false},
         {'K', CTRL | SHIFT, U"\x0B", true, {A::TypeCode, 0, false, 11}, false},
-        {'Y', CTRL, U"\x19", true, {A::TypeCode, 0, false, 0x19}, false},
+        {'W', CTRL, U"\x17", true, {A::TypeCode, 0, false, 0x17}, false},
         {'@', CTRL, U"", false, {A::TypeCode, 0, false, 0}, false},
         {'[', CTRL, U"\x1B", false, {A::TypeCode, 0, false, 0x1B}, false},
         {'_', CTRL, U"\x1F", false, {A::TypeCode, 0, false, 0x1F}, false},

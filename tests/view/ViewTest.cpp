@@ -148,10 +148,10 @@ TEST_F(ViewTest, KeysThatAreNoHexDigitBeepAndChangeNothing) {
         {Qt::Key_Backspace, {}},
         {Qt::Key_Period, {}},
         {Qt::Key_Exclam, {}},
-        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_B, Qt::ControlModifier},
         {Qt::Key_Delete, {}},
         // Every control chord, also those the platform takes for editing keys.
-        {Qt::Key_Y, Qt::ControlModifier},
+        {Qt::Key_U, Qt::ControlModifier},
         {Qt::Key_K, Qt::ControlModifier},
         {Qt::Key_BracketLeft, Qt::ControlModifier},
     };
@@ -284,7 +284,7 @@ TEST_F(ViewTest, ControlChordsTypeTheirCodesIntoACharacterField) {
     const struct {
         Qt::Key key;
         int code;
-    } chords[] = {{Qt::Key_Y, 0x19}, {Qt::Key_K, 0x0B}, {Qt::Key_BracketLeft, 0x1B}};
+    } chords[] = {{Qt::Key_U, 0x15}, {Qt::Key_K, 0x0B}, {Qt::Key_BracketLeft, 0x1B}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(chords[i].code);
         Key(chords[i].key, Qt::ControlModifier);
@@ -350,12 +350,11 @@ TEST_F(ViewTest, TabRunsThroughCellsAndCharacterFieldsAndWraps) {
     Key(Qt::Key_Down);
     EXPECT_EQ(Focus(), (CFieldRef{K::Hex, b + 2}));
     EXPECT_EQ(CaretPos(), 2);
+    // Shift chooses the last byte, from behind it.
     Key(Qt::Key_Left, Qt::ShiftModifier);
-    int start = -1;
-    int end = -1;
-    Caret(start, end);
-    EXPECT_EQ(start, 1);
-    EXPECT_EQ(end, 2);
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, b + 2}));
+    EXPECT_EQ(CaretPos(), 0);
+    EXPECT_EQ(m_view->Selection(), CSelection(b + 3, b + 2));
 }
 
 TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
@@ -377,8 +376,9 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         int64_t startAfter;
         CFieldRef focusAfter;
         int caretAfter;
-        // The other end of the selection; -1: nothing selected.
-        int anchorAfter = -1;
+        // The bytes chosen afterwards, from the anchor to the caret; equal: none.
+        int64_t selAnchor = 0;
+        int64_t selCaret = 0;
     };
     const ArrowCase cases[] = {
         // Inside a cell, then on to the next cell and the next line's first cell.
@@ -389,8 +389,16 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         {0, hex(b), 0, Qt::Key_Left, {}, 0, hex(b - 1), 2},
         {0, hex(3), 1, Qt::Key_Down, {}, 0, hex(b + 3), 1},
         {0, hex(b + 3), 2, Qt::Key_Up, {}, 0, hex(3), 2},
-        // Shift selects inside the cell and never leaves it.
-        {0, hex(0), 2, Qt::Key_Right, Qt::ShiftModifier, 0, hex(0), 2},
+        // Shift chooses bytes, from where the caret stood between them, across lines and
+        // pages; the caret goes along. A choice up to the end of the page shows behind its
+        // last byte, at the end of the file nothing grows.
+        {0, hex(0), 2, Qt::Key_Right, Qt::ShiftModifier, 0, hex(2), 0, 1, 2},
+        {0, hex(3), 1, Qt::Key_Down, Qt::ShiftModifier, 0, hex(b + 3), 0, 3, b + 3},
+        {b, hex(3), 0, Qt::Key_Up, Qt::ShiftModifier, 0, hex(3), 0, b + 3, 3},
+        {0, hex(last + b - 1), 0, Qt::Key_Right, Qt::ShiftModifier, 0, hex(last + b - 1), 2,
+         last + b - 1, last + b},
+        {end, hex(last + 4), 2, Qt::Key_Right, Qt::ShiftModifier, end, hex(last + 4), 2},
+        {0, asc(2), b, Qt::Key_Right, Qt::ShiftModifier, 0, asc(3), 1, 3 * b, 3 * b + 1},
         // Off the page: a line for Up and Down, a byte for Left and Right.
         {0, hex(last + 3), 1, Qt::Key_Down, {}, b, hex(last + 3), 1},
         {b, hex(3), 1, Qt::Key_Up, {}, 0, hex(3), 1},
@@ -422,15 +430,17 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         {end, asc(n - 2), 7, Qt::Key_Down, {}, end, asc(n - 1), 5},
         {end, asc(n - 1), 5, Qt::Key_Right, {}, end, asc(n - 1), 5},
         {end, asc(n - 1), 2, Qt::Key_Down, {}, end, asc(n - 1), 2},
-        // Edit keys inside the field: by words, to its start or end, selecting with Shift.
+        // Edit keys inside the field: by words, to its start or end; with Shift they choose
+        // bytes, up to the line's start or end.
         {0, hex(3), 1, Qt::Key_Right, Qt::ControlModifier, 0, hex(3), 2},
-        {0, hex(3), 1, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 0, hex(3), 0, 1},
-        {0, hex(0), 1, Qt::Key_End, Qt::ShiftModifier, 0, hex(0), 2, 1},
-        {0, asc(2), 3, Qt::Key_Home, Qt::ShiftModifier, 0, asc(2), 0, 3},
+        {0, hex(3), 1, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 0, hex(2), 0, 3, 2},
+        {0, hex(0), 1, Qt::Key_End, Qt::ShiftModifier, 0, hex(b), 0, 0, b},
+        {0, asc(2), 3, Qt::Key_Home, Qt::ShiftModifier, 0, asc(2), 0, 2 * b + 3, 2 * b},
         {0, asc(2), 3, Qt::Key_End, Qt::ControlModifier, 0, asc(2), b},
         {b, asc(2), 3, Qt::Key_Home, Qt::ControlModifier, b, asc(2), 0},
-        // With modifiers the page keys are no window keys, and a field has no use for them.
-        {b, hex(2), 1, Qt::Key_PageDown, Qt::ShiftModifier, b, hex(2), 1},
+        // Shift with the page keys chooses a page more; with Ctrl they are no one's keys.
+        {b, hex(2), 1, Qt::Key_PageDown, Qt::ShiftModifier, 2 * b, hex(last + 2), 0, b + 2,
+         b + 2 + static_cast<int64_t>(n) * b},
         {b, hex(2), 1, Qt::Key_PageUp, Qt::ControlModifier, b, hex(2), 1},
     };
     for (const ArrowCase& c : cases) {
@@ -445,12 +455,12 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         EXPECT_EQ(m_doc.m_nPageStart, c.startAfter);
         EXPECT_EQ(Focus(), c.focusAfter);
         EXPECT_EQ(CaretPos(), c.caretAfter);
-        int start = -1;
-        int stop = -1;
-        Caret(start, stop);
-        const int anchor = c.anchorAfter < 0 ? c.caretAfter : c.anchorAfter;
-        EXPECT_EQ(start, std::min(anchor, c.caretAfter));
-        EXPECT_EQ(stop, std::max(anchor, c.caretAfter));
+        EXPECT_FALSE(Field(Focus()).HasSelection());
+        if (c.selAnchor == c.selCaret) {
+            EXPECT_TRUE(m_view->Selection().IsEmpty());
+        } else {
+            EXPECT_EQ(m_view->Selection(), CSelection(c.selAnchor, c.selCaret));
+        }
         if (c.focusAfter.kind == K::Hex) {
             // The cell shows its byte of the moved page.
             EXPECT_EQ(Text(c.focusAfter),

@@ -1,0 +1,346 @@
+#include "doc/CPyxwellDoc.h"
+#include "doc/Hints.h"
+#include "edit/CDlgChecksums.h"
+#include "edit/CDlgSelectRange.h"
+#include "edit/CEditCommands.h"
+#include "frame/CMainFrame.h"
+#include "frame/CMyStatusBar.h"
+#include "frame/CommandIds.h"
+#include "overview/COverviewPane.h"
+#include "platform/CProfileStore.h"
+#include "tests/support/CFakeUi.h"
+#include "tests/support/TempDir.h"
+#include "view/CPyxwellView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using K = CFieldRef::Kind;
+using Changes = std::map<int64_t, int>;
+
+void Idle() {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The main window over a file, shown active at a fixed size, with the dialogs as fakes.
+class EditCommandsTest : public ::testing::Test {
+protected:
+    EditCommandsTest() {
+        m_doc.SetUi(&m_ui);
+        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui, m_profile);
+        m_pFrame->View()->SetBeep([] {});
+        m_pFrame->setGeometry(QRect(20, 20, 800, 600));
+        m_pFrame->show();
+        m_pFrame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+        m_doc.OnNewDocument();
+    }
+    ~EditCommandsTest() override {
+        m_pFrame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Open(const std::vector<unsigned char>& bytes) {
+        ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Write("data.bin", bytes)));
+        m_nPage = View().GetPageBytes();
+    }
+    CPyxwellView& View() { return *m_pFrame->View(); }
+    CEditCommands& Commands() { return m_pFrame->EditCommands(); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(&View(), key, mods); }
+    // A click before the field's first character or digit.
+    void Click(CFieldRef ref, Qt::KeyboardModifiers mods = {}) {
+        const QRect rect = View().FieldRect(ref);
+        QTest::mouseClick(&View(), Qt::LeftButton, mods,
+                          QPoint(rect.left() + 3, rect.center().y()));
+    }
+    bool Run(int id) {
+        m_pFrame->UpdateCommandUi();
+        return m_pFrame->RunCommand(id);
+    }
+    static QString Clipboard() { return QApplication::clipboard()->text(); }
+    QString SelectionText() { return m_pFrame->StatusBar()->SelectionLabel()->text(); }
+    // Whether the overview strip shows the choice on a row.
+    bool StripShowsSelection() {
+        const std::vector<unsigned char>& rows =
+            m_pFrame->Overview()->Strip()->HighlightRows(COverviewStrip::EHighlight::Selection);
+        return std::any_of(rows.begin(), rows.end(), [](unsigned char b) { return b != 0; });
+    }
+
+    TempDir m_dir;
+    CProfileStore m_profile{m_dir.File("pyxwell.ini")};
+    CFakeUi m_ui;
+    CPyxwellDoc m_doc;
+    std::unique_ptr<CMainFrame> m_pFrame;
+    int64_t m_nPage = 0;
+};
+
+// Ctrl+C copies the caret's byte or the chosen bytes as the pane shows them, changes included;
+// "Kopieren als" gives the other texts.
+TEST_F(EditCommandsTest, CopyAsThePaneShowsAndKopierenAls) {
+    Open({'M', 'Z', 0x90, 0x00, 0x0A, 0x41, 0xE4});
+    Click({K::Hex, 1});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), QStringLiteral("5A"));
+    m_doc.SetByte(2, 0x91);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), QStringLiteral("5A 91 00"));
+    const std::pair<int, QString> formats[] = {
+        {ID_KOPIEREN_HEX, QStringLiteral("5A 91 00")},
+        {ID_KOPIEREN_TEXT, QStringLiteral("Z\u2018.")},
+        {ID_KOPIEREN_C_ARRAY, QStringLiteral("{ 0x5A, 0x91, 0x00 }")},
+        {ID_KOPIEREN_BASE64, QStringLiteral("WpEA")},
+        {ID_KOPIEREN_PYTHON, QStringLiteral("b'\\x5a\\x91\\x00'")},
+    };
+    for (const auto& [id, text] : formats) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Run(id));
+        EXPECT_EQ(Clipboard(), text);
+    }
+    // In the character pane: the characters shown.
+    Click({K::Asc, 0});
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), QStringLiteral("MZ\u2018..A\u00E4"));
+}
+
+TEST_F(EditCommandsTest, MoreThan16MiBGoesIntoAFileInstead) {
+    ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Sparse("big", (int64_t{16} << 20) + 1)));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(View().Selection(), CSelection(0, (int64_t{16} << 20) + 1));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), QStringLiteral("before"));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].find("16.777.217 Byte"), std::string::npos) << m_ui.m_messages[0];
+    EXPECT_NE(m_ui.m_messages[0].find("„Bereich speichern unter ...“"), std::string::npos);
+    // One byte less fits.
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard().size(), 3 * (16 << 20) - 1);
+}
+
+// A paste overwrites from the caret as one step; what is refused changes nothing.
+TEST_F(EditCommandsTest, PasteOverwritesOrIsRefusedWhole) {
+    Open(Pattern(100));
+    Click({K::Hex, 10});
+    QApplication::clipboard()->setText(QStringLiteral("0xDE, 0xAD be ef"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m_doc.m_arChanges, (Changes{{10, 0xDE}, {11, 0xAD}, {12, 0xBE}, {13, 0xEF}}));
+    EXPECT_EQ(View().Panes().Hex()[12].GetWindowText(), U"BE");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(m_doc.HasChanges());
+
+    struct Refused {
+        CFieldRef at;
+        QString text;
+        std::string message;
+    };
+    const Refused cases[] = {
+        {{K::Hex, 10}, QStringLiteral("DE AD X"), "„X“ ist kein solches Byte"},
+        {{K::Hex, 98},
+         QStringLiteral("01 02 03"),
+         "Die 3 Byte passen nicht mehr in die Datei: ab Position 98 sind es nur noch 2 Byte."},
+        {{K::Asc, 0}, QStringLiteral("a\u0142"), "„\u0142“ (U+0142) gibt es in Windows-1252 nicht"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_ui.m_messages.clear();
+        Click(c.at);
+        QApplication::clipboard()->setText(c.text);
+        Key(Qt::Key_Insert, Qt::ShiftModifier);
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_NE(m_ui.m_messages[0].find(c.message), std::string::npos) << m_ui.m_messages[0];
+        EXPECT_FALSE(m_doc.HasChanges());
+    }
+    // Characters in the character pane, over the chosen bytes from their start.
+    Click({K::Asc, 0});
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(QStringLiteral("H\u00E4"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m_doc.m_arChanges, (Changes{{1, 'H'}, {2, 0xE4}}));
+}
+
+// Typed bytes on two pages taken back from a third page, and brought again: the page goes to
+// each change, and with all taken back nothing is changed.
+TEST_F(EditCommandsTest, UndoAndRedoGoToTheChange) {
+    Open(Pattern(40000));
+    Click({K::Hex, 2});
+    Key(Qt::Key_4);
+    Key(Qt::Key_1);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_4);
+    Key(Qt::Key_2);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(m_doc.m_arChanges, (Changes{{2, 0x41}, {m_nPage, 0x42}}));
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m_doc.m_arChanges, (Changes{{2, 0x41}}));
+    EXPECT_LE(m_doc.m_nPageStart, m_nPage);
+    EXPECT_EQ(View().Panes().CaretFilePos(), m_nPage);
+    Key(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_FALSE(m_doc.HasChanges());
+    EXPECT_EQ(m_doc.m_nPageStart, 0);
+    EXPECT_EQ(View().Panes().CaretFilePos(), 2);
+    EXPECT_EQ(View().Panes().Hex()[2].GetWindowText(), U"02");
+    EXPECT_FALSE(View().Panes().Hex()[2].IsChanged());
+    Idle();
+    EXPECT_FALSE(m_pFrame->Action(ID_FILE_SAVE_AS)->isEnabled());
+
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(View().Panes().Hex()[2].GetWindowText(), U"41");
+    EXPECT_TRUE(View().Panes().Hex()[2].IsChanged());
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_doc.m_arChanges, (Changes{{2, 0x41}, {m_nPage, 0x42}}));
+    EXPECT_EQ(View().Panes().CaretFilePos(), m_nPage);
+}
+
+// The choice grows across pages, shows in the status bar and in the highlight, with changed
+// and marked bytes still told apart; a click ends it.
+TEST_F(EditCommandsTest, ChoosingBytesWithKeysAndTheMouse) {
+    Open(Pattern(40000));
+    m_doc.SetByte(3, 0x33);
+    m_doc.SetMark(4, true);
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    Click({K::Hex, 2});
+    Key(Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(View().Selection(), CSelection(2, 2 + m_nPage));
+    EXPECT_EQ(SelectionText(), QStringLiteral("Auswahl ab 2, %1 Byte").arg(m_nPage));
+    EXPECT_TRUE(m_pFrame->StatusBar()->SelectionLabel()->isVisible());
+    EXPECT_TRUE(StripShowsSelection());
+    Key(Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_TRUE(View().Selection().IsEmpty());
+    EXPECT_FALSE(StripShowsSelection());
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    const QPalette& pal = View().palette();
+    const QColor highlight = pal.color(QPalette::Highlight);
+    EXPECT_EQ(View().FieldBackground({K::Hex, 2}), highlight);
+    for (const int i : {3, 4}) {
+        const QColor bg = View().FieldBackground({K::Hex, i});
+        EXPECT_NE(bg, highlight);
+        EXPECT_NE(bg, View().FieldBackground({K::Hex, 7}));
+    }
+    EXPECT_NE(View().FieldBackground({K::Hex, 3}), View().FieldBackground({K::Hex, 4}));
+    EXPECT_EQ(View().FieldBackground({K::Hex, 5}), pal.color(QPalette::Base));
+    int from = 0;
+    int to = 0;
+    View().Panes().SelectedColumns(0, from, to);
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 5);
+
+    Click({K::Hex, 9});
+    EXPECT_TRUE(View().Selection().IsEmpty());
+    EXPECT_FALSE(m_pFrame->StatusBar()->SelectionLabel()->isVisible());
+    // Shift with a click grows from the caret; dragging from a byte keeps it chosen.
+    Click({K::Hex, 12}, Qt::ShiftModifier);
+    EXPECT_EQ(View().Selection(), CSelection(9, 13));
+    QTest::mousePress(&View(), Qt::LeftButton, {}, View().FieldRect({K::Hex, 20}).center());
+    QTest::mouseMove(&View(), View().FieldRect({K::Hex, 20}).center() + QPoint(1, 0));
+    EXPECT_TRUE(View().Selection().IsEmpty());
+    QTest::mouseMove(&View(), View().FieldRect({K::Hex, 17}).center());
+    EXPECT_EQ(View().Selection(), CSelection(21, 17));
+    QTest::mouseMove(&View(), View().FieldRect({K::Hex, 22}).center());
+    QTest::mouseRelease(&View(), Qt::LeftButton, {}, View().FieldRect({K::Hex, 22}).center());
+    EXPECT_EQ(View().Selection(), CSelection(20, 23));
+}
+
+// Alles auswählen, Bereich auswählen, Von Markierung bis Markierung and Bereich speichern unter.
+TEST_F(EditCommandsTest, SelectionCommandsAndSavingARange) {
+    const auto bytes = Pattern(40000);
+    Open(bytes);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(View().Selection(), CSelection(0, 40000));
+
+    Key(Qt::Key_E, Qt::ControlModifier);
+    CDlgSelectRange* dialog = Commands().RangeDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->StartField()->setText(QStringLiteral("0x7530"));
+    dialog->LengthOption()->setChecked(true);
+    dialog->SecondField()->setText(QStringLiteral("20000"));
+    dialog->accept();
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0], "Ab 30000 sind nur noch 10000 Byte in der Datei, nicht 20000.");
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->SecondField()->setText(QStringLiteral("0x10"));
+    dialog->accept();
+    EXPECT_EQ(View().Selection(), CSelection(30000, 30016));
+    EXPECT_LE(m_doc.m_nPageStart, 30000);
+    EXPECT_GT(m_doc.m_nPageStart + m_nPage, 30000);
+
+    m_doc.SetMark(29995, true);
+    m_doc.SetMark(30040, true);
+    Click({K::Hex, static_cast<int>(30000 - m_doc.m_nPageStart)});
+    EXPECT_TRUE(Run(ID_MARKIERUNG_BIS_MARKIERUNG));
+    EXPECT_EQ(View().Selection(), CSelection(29995, 30040));
+    m_doc.SetByte(29996, 0xEE);
+    m_ui.m_strSaveAsPath = m_dir.File("range.bin");
+    EXPECT_TRUE(Run(ID_BEREICH_SPEICHERN));
+    auto expected = std::vector<unsigned char>(bytes.begin() + 29995, bytes.begin() + 30040);
+    expected[1] = 0xEE;
+    EXPECT_EQ(ReadAll(m_dir.File("range.bin")), expected);
+    EXPECT_EQ(m_ui.m_proposedNames.back(), m_dir.File("data_29995-30039.bin"));
+}
+
+// The values of the choice with its unsaved change, or of the whole file; "Kopieren" puts them
+// on the clipboard in lines.
+TEST_F(EditCommandsTest, Checksums) {
+    Open({'x', 'a', 'X', 'c', 'x'});
+    m_doc.SetByte(2, 'b');
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    View().SetSelection({1, 4});
+    ASSERT_TRUE(Run(ID_PRUEFSUMMEN));
+    CDlgChecksums* dialog = Commands().ChecksumsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->ChangesNote()->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->RangeLabel()->text(), QStringLiteral("Die Auswahl ab Position 1, 3 Byte"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->CopyButton()->isEnabled(); }));
+    EXPECT_EQ(dialog->ValueField(3)->text(),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QTest::mouseClick(dialog->CopyButton(), Qt::LeftButton);
+    EXPECT_EQ(Clipboard(),
+              QStringLiteral("CRC-32  352441c2\n"
+                             "MD5  900150983cd24fb0d6963f7d28e17f72\n"
+                             "SHA-1  a9993e364706816aba3e25717850c26c9cd0d89d\n"
+                             "SHA-256  ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb"
+                             "410ff61f20015ad\n"));
+    QTest::mouseClick(dialog->CloseButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Commands().ChecksumsDialog(), nullptr);
+
+    Click({K::Hex, 0});
+    ASSERT_TRUE(Run(ID_PRUEFSUMMEN));
+    dialog = Commands().ChecksumsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->RangeLabel()->text(), QStringLiteral("Die ganze Datei, 5 Byte"));
+    // Closing a running pass stops it.
+    dialog->reject();
+    EXPECT_FALSE(dialog->IsRunning());
+}
+
+} // namespace
