@@ -1,12 +1,24 @@
 // The search engine on real data, for benchmarks/scan.sh and walk.sh:
 //   search_bench text PATH SIZE PATTERN...   random-ish text with each pattern planted 5 times
 //   search_bench fill PATH SIZE BYTE         SIZE copies of one byte
-//   search_bench scan PATH PATTERN [ignore]  prints the number of occurrences
+//                                            (both written as a program writes its output:
+//                                            a page at a time, through the stream's buffer, so
+//                                            that the page cache holds the file in small pages)
+//   search_bench evict PATH                  writes the file out and drops it from the page
+//                                            cache
+//   search_bench pages PATH                  prints the share of the file's cached pages that
+//                                            sit in large folios (root only)
+//   search_bench scan PATH PATTERN [ignore] [read|map] [single]
+//                                            prints the number of occurrences; reading or
+//                                            mapping as measured, or always as told; on every
+//                                            core, or on one thread
 //   search_bench walk DIR PATTERN            prints the number of files reported and their
 //                                            total size
 //   search_bench tree DIR N TEXT             N files of 1 to 8 KiB of text in folders of 1000,
 //                                            TEXT planted in every tenth
+#include "search/CContentScanner.h"
 #include "search/CPositionCounter.h"
+#include "search/CSplitScan.h"
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
 
@@ -16,8 +28,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,6 +46,18 @@ public:
     int64_t m_nFound = 0;
     int64_t m_nBytes = 0;
 };
+
+// Writes through the stream's buffer, a piece at a time, as a program writing lines does: the
+// kernel then gets one page per write and caches the file in small pages.
+bool WriteOut(FILE* out, const char* data, size_t n) {
+    constexpr size_t PIECE = 512;
+    for (size_t at = 0; at < n; at += PIECE) {
+        const size_t take = std::min(PIECE, n - at);
+        if (std::fwrite(data + at, 1, take, out) != take)
+            return false;
+    }
+    return true;
+}
 
 uint64_t Next(uint64_t& s) {
     s ^= s >> 12;
@@ -86,7 +113,7 @@ int WriteText(const char* path, int64_t size, char** patterns, int nPatterns) {
         }
         const size_t take =
             static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size - written));
-        if (std::fwrite(chunk.data(), 1, take, out) != take)
+        if (!WriteOut(out, chunk.data(), take))
             return 1;
         written += static_cast<int64_t>(take);
     }
@@ -101,11 +128,67 @@ int WriteFill(const char* path, int64_t size, int byte) {
     for (int64_t written = 0; written < size;) {
         const size_t take = static_cast<size_t>(
             std::min<int64_t>(static_cast<int64_t>(chunk.size()), size - written));
-        if (std::fwrite(chunk.data(), 1, take, out) != take)
+        if (!WriteOut(out, chunk.data(), take))
             return 1;
         written += static_cast<int64_t>(take);
     }
     return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int Evict(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    const bool ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return ok ? 0 : 1;
+}
+
+// Maps the file without reading anything new and looks up each cached page's folio in
+// /proc/kpageflags.
+int Pages(const char* path) {
+    constexpr uint64_t COMPOUND = (uint64_t{1} << 15) | (uint64_t{1} << 16);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    const int flags = ::open("/proc/kpageflags", O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || pagemap < 0 || flags < 0 || ::fstat(fd, &st) != 0) {
+        std::printf("unknown\n");
+        return 0;
+    }
+    const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t span = int64_t{64} << 20;
+    int64_t cached = 0;
+    int64_t large = 0;
+    std::vector<unsigned char> resident(static_cast<size_t>(span / page));
+    for (int64_t off = 0; off < st.st_size; off += span) {
+        const auto n = static_cast<size_t>(std::min(span, st.st_size - off));
+        auto* p = static_cast<unsigned char*>(::mmap(nullptr, n, PROT_READ, MAP_SHARED, fd, off));
+        if (p == MAP_FAILED || ::mincore(p, n, resident.data()) != 0)
+            return 1;
+        for (size_t i = 0; i < n; i += static_cast<size_t>(page)) {
+            if ((resident[i / static_cast<size_t>(page)] & 1) == 0)
+                continue;
+            const volatile unsigned char touch = p[i];
+            (void)touch;
+            uint64_t entry = 0;
+            uint64_t bits = 0;
+            const auto at = static_cast<off_t>(reinterpret_cast<uintptr_t>(p + i) /
+                                               static_cast<uintptr_t>(page) * 8);
+            if (::pread(pagemap, &entry, 8, at) != 8 ||
+                ::pread(flags, &bits, 8,
+                        static_cast<off_t>((entry & ((uint64_t{1} << 55) - 1)) * 8)) != 8)
+                continue;
+            ++cached;
+            if ((bits & COMPOUND) != 0)
+                ++large;
+        }
+        ::munmap(p, n);
+    }
+    std::printf("%.0f %% of %lld cached pages in large folios\n",
+                cached > 0 ? 100.0 * static_cast<double>(large) / static_cast<double>(cached) : 0.0,
+                static_cast<long long>(cached));
+    return 0;
 }
 
 int WriteTree(const std::string& dir, int64_t count, const char* text) {
@@ -136,7 +219,8 @@ int WriteTree(const std::string& dir, int64_t count, const char* text) {
     return 0;
 }
 
-int Scan(const char* path, const char* text, bool bIgnoreCase) {
+int Scan(const char* path, const char* text, bool bIgnoreCase, CReadingWay::Policy policy,
+         unsigned nWorkers) {
     ContentPattern pattern;
     pattern.length = static_cast<int32_t>(std::min<size_t>(std::strlen(text), CONTENT_PATTERN_MAX));
     std::memcpy(pattern.bytes.data(), text, static_cast<size_t>(pattern.length));
@@ -144,7 +228,8 @@ int Scan(const char* path, const char* text, bool bIgnoreCase) {
     std::atomic<int> state{SEARCH_RUNNING};
     CPositionCounter counter;
     std::optional<CFileError> error;
-    if (!CSuchen::ScanContent(path, pattern, state, counter, error)) {
+    if (!CSplitScan::Scan(CContentScanner(pattern, policy), AT_FDCWD, {}, path, state, counter,
+                          error, nWorkers)) {
         std::fprintf(stderr, "%s\n", error->Text().c_str());
         return 1;
     }
@@ -160,8 +245,22 @@ int main(int argc, char** argv) {
         return WriteText(argv[2], std::atoll(argv[3]), argv + 4, argc - 4);
     if (command == "fill" && argc == 5)
         return WriteFill(argv[2], std::atoll(argv[3]), argv[4][0]);
-    if (command == "scan" && (argc == 4 || argc == 5))
-        return Scan(argv[2], argv[3], argc == 5 && std::strcmp(argv[4], "ignore") == 0);
+    if (command == "scan" && argc >= 4 && argc <= 7) {
+        bool bIgnoreCase = false;
+        unsigned nWorkers = CSplitScan::DefaultWorkers();
+        CReadingWay::Policy policy = CReadingWay::Policy::Choose;
+        for (int i = 4; i < argc; ++i) {
+            if (std::strcmp(argv[i], "ignore") == 0)
+                bIgnoreCase = true;
+            else if (std::strcmp(argv[i], "read") == 0)
+                policy = CReadingWay::Policy::Read;
+            else if (std::strcmp(argv[i], "map") == 0)
+                policy = CReadingWay::Policy::Map;
+            else if (std::strcmp(argv[i], "single") == 0)
+                nWorkers = 1;
+        }
+        return Scan(argv[2], argv[3], bIgnoreCase, policy, nWorkers);
+    }
     if (command == "walk" && argc == 4) {
         CCounter walk;
         walk.m_patterns.push_back(argv[3]);
@@ -170,8 +269,12 @@ int main(int argc, char** argv) {
                     static_cast<long long>(walk.m_nBytes));
         return 0;
     }
+    if (command == "evict" && argc == 3)
+        return Evict(argv[2]);
+    if (command == "pages" && argc == 3)
+        return Pages(argv[2]);
     if (command == "tree" && argc == 5)
         return WriteTree(argv[2], std::atoll(argv[3]), argv[4]);
-    std::fprintf(stderr, "usage: search_bench text|fill|scan|walk|tree ...\n");
+    std::fprintf(stderr, "usage: search_bench text|fill|evict|pages|scan|walk|tree ...\n");
     return 2;
 }

@@ -52,7 +52,7 @@ int Search(QApplication& app, const char* dir, const char* text, const char* pro
     window->findChild<QLineEdit*>(QStringLiteral("IDC_TEXT"))->setText(QString::fromUtf8(text));
     window->findChild<QCheckBox*>(QStringLiteral("IDC_GROSS_KLEIN"))->setChecked(bExact);
     window->findChild<QPushButton*>(QStringLiteral("IDC_SUCHEN"))->click();
-    while (dlg.GetState() != SEARCH_IDLE)
+    while (dlg.IsBusy())
         app.processEvents(QEventLoop::WaitForMoreEvents);
     const auto* list = window->findChild<CNeuListCtrl*>(QStringLiteral("IDC_TREFFER"));
     std::printf("rows %d, unreadable %d\n", list->model()->rowCount(), errors);

@@ -6,18 +6,22 @@
 # million rows: shown in the walk's batches against the same rows kept without a window, and
 # sorted by name (with the repaint) against sort -f of the same names.
 # Every tool writes its output to a file (grep stops at a file's first match when its output is
-# /dev/null); each tree is read once before timing; the sides take turns, three times, and each
-# keeps its best time.
-# Our side maps big files, and what mapping them costs depends on how their pages came into the
-# page cache: in huge or large pages (read in by our own search, or by a plain reader such as rg)
-# each page is cheap; in small pages (as a mapping without huge-page advice reads them in)
-# /usr takes ~10 % longer.
+# /dev/null); the sides take turns, three times, and each keeps its best time.
+# The state of the page cache:
+#   search-usr-*          warm: /usr read once by rg before timing, so its files sit in the
+#                         cache as a reader brings them in (large folios) unless something
+#                         else had cached them before;
+#   search-usr-text-cold  the page cache of the whole machine dropped (echo 3 >
+#                         /proc/sys/vm/drop_caches) before each side, once; needs root, and says
+#                         so when skipped;
+#   search-small-files    the tree just written and written back (small folios).
+# Lines named -loaded ran with one busy process beside both sides.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 dialog="$PYX_BUILD/benchmarks/search_dialog_bench"
 engine="$PYX_BUILD/benchmarks/search_bench"
 dir=$(mktemp -d /tmp/pyxbench-search.XXXXXX)
-trap 'rm -rf "$dir"' EXIT
+trap 'pyx_load_stop; rm -rf "$dir"' EXIT
 export LC_ALL=C
 
 text='GNU General Public License'
@@ -34,6 +38,10 @@ pyx_report "search-usr-text" "$best_ours_usr" "grep -r -c -F -a" "$best_grep_usr
 pyx_turns 3 ours_usr_i rg_usr_i
 pyx_report "search-usr-text-ignore-case" "$best_ours_usr_i" "rg -uuu -a -F -i --count-matches" \
     "$best_rg_usr_i"
+pyx_load_start
+pyx_turns 3 ours_usr rg_usr
+pyx_load_stop
+pyx_report "search-usr-text-loaded" "$best_ours_usr" "rg -uuu -a -F --count-matches" "$best_rg_usr"
 
 mkdir "$dir/tree"
 "$engine" tree "$dir/tree" 100000 "$text"
@@ -45,6 +53,11 @@ rg_small() { rg -uuu -a -F --count-matches "$text" "$dir/tree" >"$dir/rg.out" ||
 rg_small
 pyx_turns 3 ours_small rg_small
 pyx_report "search-small-files" "$best_ours_small" "rg -uuu -a -F --count-matches" "$best_rg_small"
+pyx_load_start
+pyx_turns 3 ours_small rg_small
+pyx_load_stop
+pyx_report "search-small-files-loaded" "$best_ours_small" "rg -uuu -a -F --count-matches" \
+    "$best_rg_small"
 rm -rf "$dir/tree"
 
 ours_walk() { "$engine" walk / ''; }
@@ -58,3 +71,23 @@ t_sort=$(pyx_time sort -f "$dir/names")
 eval "$("$dialog" list "$dir/names")"
 pyx_report "search-list-1M-shown" "$fill_shown" "no-window" "$fill_bare"
 pyx_report "search-list-1M-sort-name" "$sort_name" "sort -f" "$t_sort"
+
+# Last, so that the lines above find /usr as they always do: each side once after dropping the
+# page cache of the whole machine, ours first, then once more with the busy process beside.
+if [ -w /proc/sys/vm/drop_caches ]; then
+    cold() {
+        sync
+        echo 3 >/proc/sys/vm/drop_caches
+        pyx_time "$1"
+    }
+    t_ours=$(cold ours_usr)
+    t_rg=$(cold rg_usr)
+    pyx_report "search-usr-text-cold" "$t_ours" "rg -uuu -a -F --count-matches" "$t_rg"
+    pyx_load_start
+    t_ours=$(cold ours_usr)
+    t_rg=$(cold rg_usr)
+    pyx_load_stop
+    pyx_report "search-usr-text-cold-loaded" "$t_ours" "rg -uuu -a -F --count-matches" "$t_rg"
+else
+    echo "search-usr-text-cold: skipped (dropping the page cache needs root)"
+fi

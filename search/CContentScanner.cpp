@@ -17,9 +17,9 @@
 
 namespace {
 
-// Bytes read at once: several blocks, so that the kernel is asked less often. Reads always
+// A read takes several blocks (READ_SIZE), so that the kernel is asked less often. Reads always
 // end where a block ends, so only the pattern's length less one byte is carried over.
-constexpr int64_t READ_SIZE = 1 << 19;
+constexpr int64_t READ_SIZE = CContentScanner::READ_SIZE;
 constexpr int64_t CARRY_ROOM = 128;
 constexpr size_t POSITION_BATCH = 1024;
 
@@ -141,8 +141,10 @@ bool ExamineMapped(CMappedWindow& window, const CByteFinder& finder, bool bZeroI
 // segment k below is the set of start positions that block k adds, the stop state is read
 // before each segment, and a segment is examined only when all the bytes of its block could
 // be read.
-CContentScanner::CContentScanner(const ContentPattern& pattern)
-    : m_nLength(std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX)),
+CContentScanner::CContentScanner(const ContentPattern& pattern, CReadingWay::Policy policy,
+                                 CReadingWay::ClockFn clock)
+    : m_nLength(std::clamp<int64_t>(pattern.length, 0, CONTENT_PATTERN_MAX)), m_policy(policy),
+      m_clock(clock ? std::move(clock) : CReadingWay::ClockFn(&CReadingWay::ThreadTime)),
       m_bAllZero(std::all_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
                              [](unsigned char b) { return b == 0; })),
       m_bAnyZero(std::any_of(pattern.bytes.begin(), pattern.bytes.begin() + m_nLength,
@@ -150,14 +152,8 @@ CContentScanner::CContentScanner(const ContentPattern& pattern)
       m_finder(pattern.bytes.data(), static_cast<size_t>(std::max<int64_t>(m_nLength, 1)),
                pattern.exact) {}
 
-bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* name,
-                           const std::atomic<int>& state, IPositionSink& sink,
-                           std::optional<CFileError>& error, const OpenedFn& fnOpened) const {
-    error.reset();
-    const int64_t length = m_nLength;
-    if (length == 0)
-        return true;
-
+COwnedFd CContentScanner::Open(int dirFd, std::string_view directory, const char* name,
+                               struct stat& st, std::optional<CFileError>& error) const {
     // Opened without blocking, so that a FIFO cannot hang the open; a regular file or a block
     // device reads the same either way.
     int fd;
@@ -166,18 +162,49 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error.emplace(CFileError::CauseFromErrno(errno), PathOf(directory, name));
-        return false;
+        return COwnedFd();
     }
-    const COwnedFd file(fd);
-    struct stat st {};
+    COwnedFd file(fd);
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ||
         S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
         // A character device can block a read for ever (a terminal) or never end (/dev/zero),
         // and a stop request could not end such a read.
         error.emplace(FileCause::accessDenied, PathOf(directory, name));
-        return false;
+        return COwnedFd();
     }
+    return file;
+}
+
+int64_t CContentScanner::BlockStep() const {
+    return m_nLength == 0 ? 0 : SCAN_BLOCK_SIZE - m_nLength - 1;
+}
+
+int64_t CContentScanner::SegmentBegin(int64_t k) const {
+    return k == 0 ? 0 : k * BlockStep() + 2;
+}
+
+bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* name,
+                           const std::atomic<int>& state, IPositionSink& sink,
+                           std::optional<CFileError>& error, const OpenedFn& fnOpened) const {
+    error.reset();
+    if (m_nLength == 0)
+        return true;
+    struct stat st {};
+    const COwnedFd file = Open(dirFd, directory, name, st, error);
+    if (file.Get() < 0)
+        return false;
     if (fnOpened && !fnOpened(st))
+        return true;
+    return ScanBlocks(file.Get(), st, 0, INT64_MAX, directory, name, state, sink, error);
+}
+
+bool CContentScanner::ScanBlocks(int fd, const struct stat& st, int64_t firstBlock,
+                                 int64_t endBlock, std::string_view directory, const char* name,
+                                 const std::atomic<int>& state, IPositionSink& sink,
+                                 std::optional<CFileError>& error,
+                                 CReadingWay::Shared* pShared) const {
+    const int64_t length = m_nLength;
+    if (length == 0)
         return true;
     const bool bRegular = S_ISREG(st.st_mode);
     const int64_t fileLength = st.st_size;
@@ -190,23 +217,26 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
 
     // Block k starts at k * step and ends at k * step + SCAN_BLOCK_SIZE; the start positions
     // that it adds are [segmentBegin(k), segmentBegin(k + 1)).
-    const int64_t step = SCAN_BLOCK_SIZE - length - 1;
+    const int64_t step = BlockStep();
     auto blockEnd = [&](int64_t k) { return k * step + SCAN_BLOCK_SIZE; };
-    auto segmentBegin = [&](int64_t k) { return k == 0 ? 0 : k * step + 2; };
+    auto segmentBegin = [&](int64_t k) { return SegmentBegin(k); };
 
     const int64_t capacity = std::clamp<int64_t>(fileLength + 1, SCAN_BLOCK_SIZE, READ_SIZE);
     if (fileLength > capacity)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     unsigned char* const area = ThreadBuffer();
     unsigned char* data = area + CARRY_ROOM; // holds the file from position base on
-    int64_t base = 0;
+    int64_t base = segmentBegin(firstBlock);
     int64_t have = 0; // bytes at data
     bool bEof = false;
     int nReadError = 0; // errno of a read that failed at base + have
     CMappedWindow window(fd);
-    bool bMapped = bRegular && !bSparse && fileLength >= MAP_MIN_LENGTH && CMappedWindow::Usable();
+    // Whether mappings can be read safely is asked only when one is wanted: it costs a system
+    // call, which a small file would pay for nothing.
+    bool bMappable = bRegular && !bSparse && m_policy != CReadingWay::Policy::Read;
+    CReadingWay way(m_policy, fileLength, m_clock, pShared);
 
-    for (int64_t k = 0;; ++k) {
+    for (int64_t k = firstBlock; k < endBlock; ++k) {
         if (state.load(std::memory_order_acquire) == SEARCH_STOPPING || sink.Stopped())
             return true;
         const int64_t begin = segmentBegin(k);
@@ -234,24 +264,30 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         // Where the examination of this segment begins: after a read of the mapping faulted,
         // past what the sink already has of it.
         int64_t examineFrom = begin;
-        if (bMapped && need <= fileLength) {
-            if (!window.Covers(begin, need)) {
+        const bool bBuffered = base + have >= need || bEof || nReadError != 0;
+        if (bMappable && need <= fileLength && !bBuffered && !window.Covers(begin, need)) {
+            // A new stretch begins: read or mapped, as the measurements say.
+            if (way.Next(begin) == CReadingWay::Way::Map) {
                 // The window ends where a block ends, so that the next one overlaps it by no
                 // more than a block's overlap and a page.
-                const int64_t limit = std::min(begin + MAP_WINDOW, fileLength);
-                bMapped = window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
-            }
-            if (bMapped) {
-                if (ExamineMapped(window, m_finder, m_bAnyZero, fd, begin, end, need, sink, batch,
-                                  examineFrom)) {
-                    sink.Scanned(end);
-                    continue;
-                }
-                // The file shrank, or a page of it could not be read: the rest is read with
-                // pread, which sees the new end or reports the error as for any other file.
+                const int64_t limit = std::min(way.MapEnd(), fileLength);
+                if (limit - begin >= SCAN_BLOCK_SIZE)
+                    bMappable = CMappedWindow::Usable() &&
+                                window.Map(begin, blockEnd((limit - SCAN_BLOCK_SIZE) / step));
+            } else {
                 window.Unmap();
-                bMapped = false;
             }
+        }
+        if (bMappable && window.Covers(begin, need)) {
+            if (ExamineMapped(window, m_finder, m_bAnyZero, fd, begin, end, need, sink, batch,
+                              examineFrom)) {
+                sink.Scanned(end);
+                continue;
+            }
+            // The file shrank, or a page of it could not be read: the rest is read with
+            // pread, which sees the new end or reports the error as for any other file.
+            window.Unmap();
+            bMappable = false;
         }
 
         if (base + have < need && !bEof && nReadError == 0) {
@@ -309,4 +345,5 @@ bool CContentScanner::Scan(int dirFd, std::string_view directory, const char* na
         if (bEof && available <= need)
             return true;
     }
+    return true;
 }

@@ -8,14 +8,13 @@
 #include "search/CEditHexSuch.h"
 #include "search/CHitModel.h"
 #include "search/CMarkCollector.h"
-#include "search/CMySuchen.h"
 #include "search/CNeuListCtrl.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"
-#include "search/FoundFile.h"
 #include "search/ISearchFrame.h"
 #include "search/SearchPatternBytes.h"
 #include "search/CSearchState.h"
+#include "search/CSuchen.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -36,9 +35,8 @@
 
 namespace {
 
-// How often the walk shows its rows and lets the window take input, and how often the window
-// shows the progress of a content pass.
-constexpr qint64 WALK_PUMP_MS = 40;
+// How often the window shows the rows of the walk, and the progress of a content pass.
+constexpr int WALK_TICK_MS = 40;
 constexpr int PASS_TICK_MS = 50;
 // Every change of the rows costs the list a pass over all of them, so a long list shows its
 // changes less often: one more millisecond per thousand rows, up to half a second.
@@ -71,9 +69,10 @@ std::string Bytes(const QString& text) {
 CDlgSearch::CDlgSearch(ISearchFrame* pFrame, CProfileStore& profile, QWidget* pParent)
     : m_pFrame(pFrame), m_profile(profile), m_pParent(pParent),
       m_nMarkLimit(CMarkCollector::DefaultLimit()), m_nPassWorkers(CContentPass::DefaultWorkers()),
-      m_pPassTimer(new QTimer(this)) {
+      m_pPassTimer(new QTimer(this)), m_pWalkTimer(new QTimer(this)) {
     m_sortDir.fill(SORT_ASCENDING);
     connect(m_pPassTimer, &QTimer::timeout, this, &CDlgSearch::ApplyPassResults);
+    connect(m_pWalkTimer, &QTimer::timeout, this, &CDlgSearch::OnWalkTick);
     if (QCoreApplication::instance() != nullptr)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &CDlgSearch::StopContentPass);
@@ -124,7 +123,6 @@ void CDlgSearch::BuildWindow() {
 void CDlgSearch::OnWindowGone(QObject* pWnd) {
     if (pWnd != m_pWnd)
         return;
-    // A walk under way ends at its next entry.
     m_bWalkCancel = true;
     StopContentPass();
     m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
@@ -212,49 +210,78 @@ void CDlgSearch::OnSuchen() {
     m_pWnd->m_btnAbbrechen->setEnabled(false);
     m_pWnd->m_btnSuchen->setEnabled(false);
     m_pWnd->m_btnAnzeigen->setEnabled(false);
-    CMySuchen engine;
+    m_walk.reset();
     m_pass.reset();
     m_passResults.clear();
     FreeHits();
     m_pWnd->m_list->DeleteAllColumnsAndItems();
-    const bool content = BuildContentPattern();
+    m_bContentSearch = BuildContentPattern();
+    CSearchWalk::Options options;
     // The content pass opens every file anyway and learns its size and time then.
-    engine.m_bFileStamps = !content;
+    options.bFileStamps = !m_bContentSearch;
     QStringList titles = FullColumns();
-    if (!content)
+    if (!m_bContentSearch)
         titles.removeFirst();
     m_pWnd->m_list->SetColumns(titles);
 
-    engine.m_patterns = SplitNamePatterns(Bytes(m_strPatterns));
-
-    // The walk lets the window take input; what that input may change must not reach it.
+    options.patterns = SplitNamePatterns(Bytes(m_strPatterns));
     const std::string dirs = Bytes(m_strDirs);
-    const bool subdirs = m_bSubdirs;
     std::string field;
-    m_bOneWalk = !ExtractField(dirs, 2, FIELD_SEPARATOR, field);
+    for (int n = 1; ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
+        options.directories.push_back(field);
+    options.bSubdirs = m_bSubdirs;
+
     m_bWalking = true;
     m_bWalkCancel = false;
     m_bCloseAfterWalk = false;
     m_bCounterDue = false;
-    m_bPumpDue = true;
-    m_walkClock.start();
     m_rowsClock.start();
     // The walk can be stopped too; the label names the files of this search only.
     m_pWnd->m_btnAbbrechen->setEnabled(true);
     m_pWnd->m_txtDateiname->clear();
-    if (content)
+    if (m_bContentSearch)
         StartPass();
-    for (int n = 1; !m_bWalkCancel && ExtractField(dirs, n, FIELD_SEPARATOR, field); ++n)
-        engine.SearchDirectory(field, subdirs, this);
-    m_bWalking = false;
+    m_walk = std::make_unique<CSearchWalk>();
+    // The end shows at once, not at the timer's next look; the walk ends before this object.
+    m_walk->SetFinishedFn([this] { PostWalkTick(); });
+    m_walk->Start(std::move(options), m_pass.get());
+    m_pWalkTimer->start(WALK_TICK_MS);
+}
 
+void CDlgSearch::PostWalkTick() {
+    QMetaObject::invokeMethod(
+        this, [this] { OnWalkTick(); }, Qt::QueuedConnection);
+}
+
+void CDlgSearch::OnWalkTick() {
+    if (!m_walk || !m_bWalking)
+        return;
+    const bool finished = m_walk->Finished();
+    m_walkRows.clear();
+    m_walk->TakeRows(m_walkRows);
+    // Each file once: the walk has made sure of that.
+    for (SearchHit& hit : m_walkRows)
+        m_hits.AddNew(std::move(hit));
+    if (!m_walkRows.empty())
+        m_bCounterDue = true;
+    if (finished) {
+        OnWalkEnded();
+        return;
+    }
+    ShowWalkRows(m_rowsClock.elapsed() >= RowsInterval(m_hits.Size(), WALK_TICK_MS));
+}
+
+void CDlgSearch::OnWalkEnded() {
+    m_pWalkTimer->stop();
+    m_walk->Wait();
+    m_bWalking = false;
     if (m_bCloseAfterWalk || !m_pWnd) {
         StopContentPass();
         DestroyWindow();
         return;
     }
     ShowWalkRows(true);
-    if (content) {
+    if (m_bContentSearch) {
         m_state.BeginPass();
         // Stopped by "Abbrechen": a close during the walk has left above.
         if (m_bWalkCancel)
@@ -266,45 +293,13 @@ void CDlgSearch::OnSuchen() {
     }
 }
 
-void CDlgSearch::AddHit(const FoundFile& entry) {
-    if (entry.size == 0)
+void CDlgSearch::StopWalk() {
+    if (!m_walk)
         return;
-    SearchHit hit;
-    hit.name = entry.name;
-    hit.directory = entry.directory;
-    hit.size = entry.size;
-    if (entry.size > 0)
-        SetHitModified(hit, entry.modified);
-    // The walk reports a file once per pattern it matches, one report after the other; a walk
-    // of a single directory meets no file twice otherwise.
-    if (m_bOneWalk) {
-        if (!m_hits.Empty()) {
-            const SearchHit& last = m_hits.At(m_hits.Size() - 1);
-            if (last.name == hit.name && last.directory == hit.directory)
-                return;
-        }
-    }
-    const SearchHit* added =
-        m_bOneWalk ? m_hits.AddNew(std::move(hit)) : m_hits.Add(std::move(hit));
-    if (added == nullptr)
-        return;
-    m_bCounterDue = true;
-    if (m_pass)
-        m_pass->Add(*added);
-}
-
-bool CDlgSearch::IsWalkCancelled() {
-    // At once the first time: the window shows at the start of the walk that it may be
-    // stopped.
-    if (m_bPumpDue || m_walkClock.elapsed() >= WALK_PUMP_MS) {
-        m_bPumpDue = false;
-        if (m_pass)
-            m_pass->Flush();
-        ShowWalkRows(m_rowsClock.elapsed() >= RowsInterval(m_hits.Size(), WALK_PUMP_MS));
-        QCoreApplication::processEvents();
-        m_walkClock.restart();
-    }
-    return m_bWalkCancel;
+    m_walk->Cancel();
+    m_walk->Wait();
+    m_pWalkTimer->stop();
+    m_bWalking = false;
 }
 
 void CDlgSearch::ShowWalkRows(bool bRows) {
@@ -411,6 +406,7 @@ void CDlgSearch::OnAbbrechen() {
     if (m_bWalking) {
         // The rows found so far stay; a pass fed by the walk ends as if stopped at once.
         m_bWalkCancel = true;
+        m_walk->Cancel();
         if (m_pass)
             m_pass->Stop();
         return;
@@ -426,6 +422,7 @@ void CDlgSearch::OnCloseRequest() {
     if (m_bWalking) {
         m_bWalkCancel = true;
         m_bCloseAfterWalk = true;
+        m_walk->Cancel();
         return;
     }
     if (m_state.CloseRequest())
@@ -482,7 +479,6 @@ void CDlgSearch::StartPass() {
 }
 
 void CDlgSearch::BeginShowingPass() {
-    m_pass->EndInput();
     m_pWnd->m_btnAbbrechen->setEnabled(true);
     m_nPassTotal = m_hits.Size();
     m_passRows.Begin(m_nPassTotal);
@@ -566,6 +562,8 @@ void CDlgSearch::StampUnscannedRows() {
 }
 
 void CDlgSearch::StopContentPass() {
+    // The walk feeds the pass: it ends first.
+    StopWalk();
     if (!m_pass)
         return;
     m_pass->Stop();

@@ -4,6 +4,7 @@
 #include "search/CHitList.h"
 #include "search/CPassRows.h"
 #include "search/CSearchState.h"
+#include "search/CSearchWalk.h"
 #include "search/ContentPattern.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@ class CProfileStore;
 class ISearchFrame;
 class QTimer;
 class QWidget;
-struct FoundFile;
 struct SearchHit;
 
 // The modeless dialog "Suchen": finds files by name patterns in directory trees, counts the
@@ -74,11 +74,6 @@ public:
     // Workers of the content pass; CContentPass::DefaultWorkers() unless set.
     void SetPassWorkers(unsigned nWorkers) { m_nPassWorkers = nWorkers; }
 
-    // One report of the walk: a row for the file unless it is empty or already listed.
-    void AddHit(const FoundFile& entry);
-    // Asked by the walk before each directory entry: shows the rows found so far, lets the
-    // window repaint and take input, and answers whether the walk is to end.
-    bool IsWalkCancelled();
     // m_content from the members and the hex fields; false when there is no content
     // criterion.
     bool BuildContentPattern();
@@ -119,6 +114,14 @@ private:
     // deleted when the event loop next runs, or at once when `bNow`.
     void DestroyWindow(bool bNow = false);
     void OnWindowGone(QObject* pWnd);
+    // The walk runs on a thread of the core (CSearchWalk) while the window stays free; its rows
+    // join the list on the window's timer, in the walk's order.
+    void OnWalkTick();
+    // Has OnWalkTick run soon on the window's thread; may be called from any thread.
+    void PostWalkTick();
+    void OnWalkEnded();
+    // Ends a walk under way and waits for its thread.
+    void StopWalk();
     // Shows the rows counted so far, and with `bRows` the rows themselves.
     void ShowWalkRows(bool bRows);
     // Sorts the shown rows by the column, in the direction SORT_ASCENDING or SORT_DESCENDING.
@@ -151,18 +154,17 @@ private:
     size_t m_nMarkLimit;
 
     // The walk.
+    std::unique_ptr<CSearchWalk> m_walk;
     bool m_bWalking = false;
-    // The walk lets the window take input at its first entry.
-    bool m_bPumpDue = false;
-    // The directory text names one directory: the walk meets every path once.
-    bool m_bOneWalk = false;
+    bool m_bContentSearch = false;
     // The walk is to end: "Abbrechen", a close request with m_bCloseAfterWalk, or the window
     // has gone.
     bool m_bWalkCancel = false;
     bool m_bCloseAfterWalk = false;
     bool m_bCounterDue = false;
-    QElapsedTimer m_walkClock;
     QElapsedTimer m_rowsClock;
+    // The rows of one tick; kept for their room.
+    std::vector<SearchHit> m_walkRows;
 
     // The content pass of the last search, and the rows its results go to.
     std::unique_ptr<CContentPass> m_pass;
@@ -176,4 +178,5 @@ private:
     std::deque<QString> m_passMessages;
     bool m_bInMessage = false;
     QTimer* m_pPassTimer;
+    QTimer* m_pWalkTimer;
 };

@@ -1,11 +1,11 @@
 #include "search/CMySuchen.h"
 
-#include "search/CDlgSearch.h"
+#include "search/CSearchWalk.h"
 
 bool CMySuchen::IsCancelled(void* pOwner) {
-    return static_cast<CDlgSearch*>(pOwner)->IsWalkCancelled();
+    return static_cast<CSearchWalk*>(pOwner)->IsWalkCancelled();
 }
 
 void CMySuchen::OnFileFound(const FoundFile& entry, void* pOwner) {
-    static_cast<CDlgSearch*>(pOwner)->AddHit(entry);
+    static_cast<CSearchWalk*>(pOwner)->AddHit(entry);
 }

@@ -2,9 +2,9 @@
 
 #include "search/CSuchen.h"
 
-// The walk of the search dialog: every report becomes a row through the dialog's AddHit, and
-// before each directory entry the dialog gets the chance to keep its window alive and to end
-// the walk (its window is closing).
+// The walk of a search of the dialog: the owner is the search's CSearchWalk, on whose thread the
+// walk runs. Every report goes to its AddHit, which makes the row; before each directory entry
+// it is asked whether the walk is to end.
 class CMySuchen : public CSuchen {
 public:
     bool IsCancelled(void* pOwner) override;

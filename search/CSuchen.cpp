@@ -2,6 +2,7 @@
 
 #include "platform/COwnedFd.h"
 #include "search/CContentScanner.h"
+#include "search/CSplitScan.h"
 #include "text/AsciiCase.h"
 
 #include <cerrno>
@@ -291,7 +292,8 @@ bool CSuchen::MatchName(std::string_view name, std::string_view pattern) {
 bool CSuchen::ScanContent(const std::string& path, const ContentPattern& pattern,
                           const std::atomic<int>& state, IPositionSink& sink,
                           std::optional<CFileError>& error) {
-    return CContentScanner(pattern).Scan(AT_FDCWD, {}, path.c_str(), state, sink, error);
+    return CSplitScan::Scan(CContentScanner(pattern), AT_FDCWD, {}, path.c_str(), state, sink,
+                            error);
 }
 
 void CSuchen::SearchDirectory(const std::string& strDir, bool bSubdirs, void* pOwner) {

@@ -65,7 +65,8 @@ public:
                                         std::optional<std::string_view> pattern);
 
     // Reports every occurrence of `pattern` in the file to `sink`. False on a file error, with
-    // the cause and `path` in `error`. Many files with one pattern: CContentScanner.
+    // the cause and `path` in `error`. A long file is scanned on every core (CSplitScan); the
+    // sink is called on the calling thread alone. Many files with one pattern: CContentScanner.
     static bool ScanContent(const std::string& path, const ContentPattern& pattern,
                             const std::atomic<int>& state, IPositionSink& sink,
                             std::optional<CFileError>& error);

@@ -61,6 +61,11 @@ protected:
         Ctrl<QLineEdit>("IDC_DATEIMUSTER")->setText(QStringLiteral("*.txt"));
         Ctrl<QLineEdit>("IDC_TEXT")->setText(QStringLiteral("key"));
         Ctrl<QPushButton>("IDC_SUCHEN")->click();
+        // The walk runs beside the window; the pass begins when it has ended.
+        QElapsedTimer clock;
+        clock.start();
+        while (Dialog().GetState() != SEARCH_RUNNING && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     void WaitIdle() {
         QElapsedTimer clock;

@@ -112,6 +112,36 @@ std::vector<int64_t> Range(int64_t from, int64_t to) {
     return v;
 }
 
+// The scan with its way of reading fixed, or chosen with `clock`.
+bool ScanReading(CReadingWay::Policy policy, const std::string& path, const ContentPattern& pattern,
+                 const std::atomic<int>& state, IPositionSink& sink,
+                 std::optional<CFileError>& error, CReadingWay::ClockFn clock = {}) {
+    return CContentScanner(pattern, policy, std::move(clock))
+        .Scan(AT_FDCWD, {}, path.c_str(), state, sink, error);
+}
+
+// A clock that says whatever it likes: the choice of the way then flips at random between
+// reading and mapping, at every kind of place in a file.
+CReadingWay::ClockFn RandomClock(uint64_t seed) {
+    return [seed, time = int64_t{0}]() mutable {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        time += static_cast<int64_t>(seed >> 40);
+        return time;
+    };
+}
+
+const char* PolicyName(CReadingWay::Policy policy) {
+    switch (policy) {
+    case CReadingWay::Policy::Read:
+        return "read";
+    case CReadingWay::Policy::Map:
+        return "mapped";
+    case CReadingWay::Policy::Choose:
+        break;
+    }
+    return "chosen";
+}
+
 TEST(ScanContent, FindsEveryOccurrenceAcrossBlockBoundaries) {
     TempDir tmp;
     std::vector<unsigned char> twoBoundaries(250000, 0);
@@ -371,15 +401,19 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanInSparseFiles) {
     }
 }
 
-// Large files are read through mapped windows: occurrences across the ends of blocks, which
-// are also where windows end, in files just below and above the length from which mapping
-// begins, across two windows, ending exactly where a block ends, and reaching a few blocks
-// into a second mapped span. A stop in the middle must take effect where the plain scan's does.
-TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
-    constexpr int64_t MIN = CContentScanner::MAP_MIN_LENGTH;
+// Read, mapped, or switching between the two wherever the measurements say: the same as the
+// plain scan in files whose lengths lie around the lengths of a read, of the reads timed before
+// the mapping is tried, of a huge page, of a mapped window and of a mapped span, with
+// occurrences across every block's end (where reads and windows end too), and files ending
+// exactly where a block ends. A stop in the middle must take effect where the plain scan's does.
+TEST_F(ScanRandomTest, EqualsThePlainBlockScanWhicheverWayItReads) {
+    constexpr int64_t READ = CContentScanner::READ_SIZE;
+    constexpr int64_t SAMPLE = CReadingWay::READ_SAMPLE;
+    constexpr int64_t HUGE = CReadingWay::HUGE_PAGE;
     constexpr int64_t WINDOW = CContentScanner::MAP_WINDOW;
     constexpr int64_t SPAN = CMappedWindow::SPAN;
-    for (int round = 0; round < 6; ++round) {
+    using Policy = CReadingWay::Policy;
+    for (int round = 0; round < 9; ++round) {
         m_nAlphabet = 2 + Pick(3);
         std::vector<unsigned char> pattern = RandomPattern();
         if (round == 0)
@@ -389,9 +423,15 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
         const auto nLength = static_cast<int64_t>(pattern.size());
         const bool bExact = round % 2 == 0;
         const int64_t step = 100000 - nLength - 1;
-        const int64_t sizes[] = {MIN - 1,        MIN,
-                                 WINDOW + 54321, (WINDOW / step + 3) * step + 100000,
-                                 MIN + 5000,     (SPAN / step + 3) * step + 100000};
+        const int64_t sizes[] = {READ - 1,
+                                 READ + 1,
+                                 SAMPLE + 2 * HUGE - 1,
+                                 SAMPLE + 2 * HUGE + 54321,
+                                 WINDOW + 54321,
+                                 (WINDOW / step + 3) * step + 100000,
+                                 HUGE + 5000,
+                                 READ,
+                                 (SPAN / step + 3) * step + 100000};
         const int64_t nSize = sizes[round];
         std::vector<unsigned char> data(static_cast<size_t>(nSize));
         for (auto& b : data)
@@ -402,18 +442,37 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanAcrossMappedWindows) {
                   Occurrence(pattern, bExact));
         const std::string path = m_tmp.Write("m", data);
         const ContentPattern p = MakePattern(pattern, bExact);
-        ExpectSameAsReference(path, p, "mapped round " + std::to_string(round));
+        std::atomic<int> refState{SEARCH_RUNNING};
+        std::vector<int64_t> expected;
+        CPositionList ref(expected);
+        ASSERT_TRUE(ReferenceScan(path, p, refState, ref));
 
-        for (const bool bPositions : {true, false}) {
-            std::atomic<int> state{SEARCH_RUNNING};
-            CStoppingSink sink(state, bPositions);
-            std::optional<CFileError> error;
-            std::atomic<int> refState{SEARCH_RUNNING};
-            CStoppingSink ref(refState, bPositions);
-            EXPECT_TRUE(CSuchen::ScanContent(path, p, state, sink, error));
-            ReferenceScan(path, p, refState, ref);
-            EXPECT_EQ(sink.m_nCount, ref.m_nCount) << round;
-            EXPECT_EQ(sink.m_positions, ref.m_positions) << round;
+        for (const Policy policy : {Policy::Read, Policy::Map, Policy::Choose}) {
+            const std::string what = "round " + std::to_string(round) + ", " + PolicyName(policy);
+            for (const bool bPositions : {true, false}) {
+                std::atomic<int> state{SEARCH_RUNNING};
+                std::vector<int64_t> positions;
+                CPositionList list(positions);
+                CPositionCounter counter;
+                IPositionSink& sink = bPositions ? static_cast<IPositionSink&>(list) : counter;
+                std::optional<CFileError> error;
+                EXPECT_TRUE(ScanReading(policy, path, p, state, sink, error, RandomClock(round)))
+                    << what;
+                if (bPositions)
+                    EXPECT_EQ(positions, expected) << what;
+                else
+                    EXPECT_EQ(counter.Count(), static_cast<int64_t>(expected.size())) << what;
+
+                CStoppingSink stopping(state, bPositions);
+                std::atomic<int> stopRefState{SEARCH_RUNNING};
+                CStoppingSink stopRef(stopRefState, bPositions);
+                state = SEARCH_RUNNING;
+                EXPECT_TRUE(
+                    ScanReading(policy, path, p, state, stopping, error, RandomClock(round)));
+                ReferenceScan(path, p, stopRefState, stopRef);
+                EXPECT_EQ(stopping.m_nCount, stopRef.m_nCount) << what;
+                EXPECT_EQ(stopping.m_positions, stopRef.m_positions) << what;
+            }
         }
     }
 }
@@ -487,8 +546,10 @@ public:
 // A file that shrinks while it is mapped must not end the program (the mapping's pages beyond
 // the new end raise SIGBUS), and the scan must find what a read from that moment on would: the
 // positions handed over before, then those that the shortened file still holds, none twice and
-// none of the zeros that a mapping shows between the new end and the end of its page.
-TEST(ScanContent, AFileResizedWhileMappedGivesWhatAReadFromThenOnGives) {
+// none of the zeros that a mapping shows between the new end and the end of its page. Read into
+// a buffer, the scan also ends cleanly; it may still find what it had read before the file
+// shrank, but nothing that the file never held.
+TEST(ScanContent, AFileResizedWhileScannedGivesWhatAReadFromThenOnGives) {
     constexpr int64_t MiB = 1 << 20;
     constexpr int64_t WINDOW = CContentScanner::MAP_WINDOW;
     const int64_t nSize = WINDOW + 2 * MiB;
@@ -542,50 +603,69 @@ TEST(ScanContent, AFileResizedWhileMappedGivesWhatAReadFromThenOnGives) {
         ReferenceScan(path, MakePattern(c.pattern, true), state, list);
     }
 
+    using Policy = CReadingWay::Policy;
     for (const Case& c : cases) {
-        for (const bool bPositions : {true, false}) {
-            const std::string what = c.name + (bPositions ? ", positions" : ", count");
-            std::vector<unsigned char> planted = content;
-            // Just before the new end: the start of an occurrence that the zeros of the last
-            // page would complete.
-            if (c.pattern == xy00) {
-                planted[static_cast<size_t>(c.nNewLength) - 2] = 'x';
-                planted[static_cast<size_t>(c.nNewLength) - 1] = 'y';
-            }
-            const std::string path = tmp.Write("f", planted);
-            const ContentPattern pattern = MakePattern(c.pattern, true);
-            const std::vector<int64_t>& all = before[c.pattern];
-            CResizingSink sink(bPositions, c.where, c.nAt, [&] {
-                // Past the first question the scan reads through a mapping: what the file's
-                // change does to a mapping is what this test is about.
-                EXPECT_EQ(IsMapped(path), c.where != Where::Stopped) << what;
-                if (c.nNewLength <= nSize) {
-                    ASSERT_EQ(::truncate(path.c_str(), c.nNewLength), 0);
-                    return;
+        for (const Policy policy : {Policy::Map, Policy::Read}) {
+            const bool bMapped = policy == Policy::Map;
+            for (const bool bPositions : {true, false}) {
+                const std::string what =
+                    c.name + (bPositions ? ", positions" : ", count") + ", " + PolicyName(policy);
+                std::vector<unsigned char> planted = content;
+                // Just before the new end: the start of an occurrence that the zeros of the last
+                // page would complete.
+                if (c.pattern == xy00) {
+                    planted[static_cast<size_t>(c.nNewLength) - 2] = 'x';
+                    planted[static_cast<size_t>(c.nNewLength) - 1] = 'y';
                 }
-                const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-                ASSERT_GE(fd, 0);
-                ASSERT_EQ(::write(fd, grown.data(), grown.size()),
-                          static_cast<ssize_t>(grown.size()));
-                ::close(fd);
-            });
-            std::atomic<int> state{SEARCH_RUNNING};
-            std::optional<CFileError> error;
-            EXPECT_TRUE(CSuchen::ScanContent(path, pattern, state, sink, error)) << what;
-            ASSERT_TRUE(sink.m_bResized) << what;
+                const std::string path = tmp.Write("f", planted);
+                const ContentPattern pattern = MakePattern(c.pattern, true);
+                const std::vector<int64_t>& all = before[c.pattern];
+                CResizingSink sink(bPositions, c.where, c.nAt, [&] {
+                    // Past the first question the scan reads through a mapping: what the file's
+                    // change does to a mapping is what this test is about.
+                    EXPECT_EQ(IsMapped(path), bMapped && c.where != Where::Stopped) << what;
+                    if (c.nNewLength <= nSize) {
+                        ASSERT_EQ(::truncate(path.c_str(), c.nNewLength), 0);
+                        return;
+                    }
+                    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                    ASSERT_GE(fd, 0);
+                    ASSERT_EQ(::write(fd, grown.data(), grown.size()),
+                              static_cast<ssize_t>(grown.size()));
+                    ::close(fd);
+                });
+                std::atomic<int> state{SEARCH_RUNNING};
+                std::optional<CFileError> error;
+                EXPECT_TRUE(ScanReading(policy, path, pattern, state, sink, error)) << what;
+                ASSERT_TRUE(sink.m_bResized) << what;
 
-            std::vector<int64_t> expected;
-            if (c.nNewLength > nSize) {
-                CPositionList list(expected);
-                ReferenceScan(path, pattern, state, list);
-            } else {
-                for (const int64_t p : all)
-                    if (p < sink.m_nHandedUpTo || p + pattern.length <= c.nNewLength)
-                        expected.push_back(p);
-            }
-            EXPECT_EQ(sink.m_nCount, static_cast<int64_t>(expected.size())) << what;
-            if (bPositions) {
-                EXPECT_EQ(sink.m_positions, expected) << what;
+                std::vector<int64_t> expected;
+                if (c.nNewLength > nSize) {
+                    CPositionList list(expected);
+                    ReferenceScan(path, pattern, state, list);
+                } else {
+                    for (const int64_t p : all)
+                        if (p < sink.m_nHandedUpTo || p + pattern.length <= c.nNewLength)
+                            expected.push_back(p);
+                }
+                if (bMapped || c.nNewLength > nSize) {
+                    EXPECT_EQ(sink.m_nCount, static_cast<int64_t>(expected.size())) << what;
+                    if (bPositions) {
+                        EXPECT_EQ(sink.m_positions, expected) << what;
+                    }
+                    continue;
+                }
+                // Read ahead before the file shrank: what was read may still be found, no more.
+                EXPECT_GE(sink.m_nCount, static_cast<int64_t>(expected.size())) << what;
+                EXPECT_LE(sink.m_nCount, static_cast<int64_t>(all.size())) << what;
+                if (bPositions) {
+                    EXPECT_TRUE(std::includes(all.begin(), all.end(), sink.m_positions.begin(),
+                                              sink.m_positions.end()))
+                        << what;
+                    EXPECT_TRUE(std::includes(sink.m_positions.begin(), sink.m_positions.end(),
+                                              expected.begin(), expected.end()))
+                        << what;
+                }
             }
         }
     }
@@ -627,7 +707,7 @@ TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
             });
             std::atomic<int> state{SEARCH_RUNNING};
             std::optional<CFileError> error;
-            EXPECT_TRUE(CSuchen::ScanContent(path, pattern, state, sink, error));
+            EXPECT_TRUE(ScanReading(CReadingWay::Policy::Map, path, pattern, state, sink, error));
             counts[i] = sink.m_nCount;
         });
     }

@@ -135,6 +135,15 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(m_dlg->GetState(), SEARCH_IDLE);
     }
+    // The walk runs beside the window: waits until its rows are listed and a content pass (held
+    // by a gate) has begun.
+    void WaitForPass() {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_dlg->GetState() != SEARCH_RUNNING && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(m_dlg->GetState(), SEARCH_RUNNING);
+    }
     void Search(const std::string& dirs, const std::string& patterns, const std::string& text = "",
                 bool caseSensitive = false, bool subdirs = true) {
         Fill(dirs, patterns, text, caseSensitive, subdirs);
@@ -427,6 +436,7 @@ TEST_F(SearchDialogTest, AFileThatCannotBeReadIsReportedAndLeavesTheList) {
 
         Fill(tree.Path(), "*.txt", "key");
         ClickSuchen();
+        WaitForPass();
         // Between the walk and the scan of the file.
         c.spoil(victim);
         gate.Open();
@@ -478,30 +488,30 @@ struct WalkStopCase {
 };
 
 TEST_F(SearchDialogTest, AbbrechenAlsoStopsARunningWalk) {
-    for (int d = 0; d < 3; ++d) {
+    // Many more files than the walk can list before the click that follows the start.
+    constexpr int DIRS = 3;
+    constexpr int FILES = 1000;
+    for (int d = 0; d < DIRS; ++d) {
         std::filesystem::create_directory(m_tree.File("d" + std::to_string(d)));
-        for (int f = 0; f < 20; ++f)
+        for (int f = 0; f < FILES; ++f)
             m_tree.Write("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt", "key");
     }
     const WalkStopCase cases[] = {{"by name", ""}, {"with content", "key"}};
     for (const WalkStopCase& c : cases) {
         Fill(m_tree.Path(), "*.txt", c.text);
-        // Comes when the walk first lets the window take input, at its first entry.
-        QTimer::singleShot(0, [this] {
-            QPushButton* abbrechen = Ctrl<QPushButton>("IDC_ABBRECHEN");
-            EXPECT_TRUE(abbrechen->isEnabled());
-            abbrechen->click();
-        });
         ClickSuchen();
+        QPushButton* abbrechen = Ctrl<QPushButton>("IDC_ABBRECHEN");
+        EXPECT_TRUE(abbrechen->isEnabled());
+        abbrechen->click();
         WaitIdle();
         EXPECT_TRUE(m_dlg->IsWindow()) << c.what;
-        EXPECT_LT(List()->model()->rowCount(), 60) << c.what;
+        EXPECT_LT(List()->model()->rowCount(), DIRS * FILES) << c.what;
         EXPECT_TRUE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled()) << c.what;
         EXPECT_FALSE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled()) << c.what;
     }
     // The next search runs whole.
     Search(m_tree.Path(), "*.txt");
-    EXPECT_EQ(List()->model()->rowCount(), 60);
+    EXPECT_EQ(List()->model()->rowCount(), DIRS * FILES);
 }
 
 TEST_F(SearchDialogTest, EveryNewSearchStartsWithAnEmptyFileLabelAndAnEmptyPassLeavesTheBarEmpty) {
@@ -549,6 +559,7 @@ TEST_F(SearchDialogTest, AFileUnderTwoNamesIsReadOnceAndListedUnderBoth) {
     });
     Fill(m_tree.File("d1") + ";" + m_tree.File("d2") + ";" + m_tree.File("d3"), "*.txt", "key");
     ClickSuchen();
+    WaitForPass();
     QElapsedTimer clock;
     clock.start();
     while (List()->model()->rowCount() == 4 && clock.elapsed() < 30000)
@@ -574,7 +585,7 @@ TEST_F(SearchDialogTest, AbbrechenStopsThePassAndKeepsUnscannedRows) {
     m_dlg->SetContentScanner(gate.Scanner());
     Fill(m_tree.Path(), "*.txt", "key");
     ClickSuchen();
-    EXPECT_EQ(m_dlg->GetState(), SEARCH_RUNNING);
+    WaitForPass();
     EXPECT_TRUE(m_dlg->IsBusy());
     EXPECT_TRUE(Ctrl<QPushButton>("IDC_ABBRECHEN")->isEnabled());
     EXPECT_FALSE(Ctrl<QPushButton>("IDC_SUCHEN")->isEnabled());
@@ -639,7 +650,7 @@ TEST_F(SearchDialogTest, ClosingDuringThePassClosesWhenTheWorkerHasEnded) {
         m_dlg->SetContentScanner(gate.Scanner());
         Fill(m_tree.Path(), "*.txt", "key");
         ClickSuchen();
-        ASSERT_EQ(m_dlg->GetState(), SEARCH_RUNNING) << c.how;
+        WaitForPass();
         if (c.abbrechenFirst)
             Ctrl<QPushButton>("IDC_ABBRECHEN")->click();
         c.close(m_dlg->GetWindow());
@@ -678,6 +689,7 @@ TEST_F(SearchDialogTest, EndingTheProgramDuringThePassStopsAndJoinsTheWorker) {
         m_dlg->Create();
         Fill(m_tree.Path(), "*.txt", "key");
         ClickSuchen();
+        WaitForPass();
         std::filesystem::remove(gone);
         gate.Open();
         while (!gate.m_bFailed)
