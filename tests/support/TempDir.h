@@ -7,7 +7,8 @@
 // A temporary directory for one test, removed with everything in it when the test ends.
 class TempDir {
 public:
-    TempDir();
+    // Inside `base`, else inside $TMPDIR or /tmp.
+    explicit TempDir(const std::string& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
