@@ -100,6 +100,10 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
     }
     const int64_t lengthA = m_doc.m_nFileLength;
     const int64_t lengthB = other->Length();
+    // A write into either file while it is read, also one that keeps its length, leaves runs
+    // that hold for neither state of it.
+    const CPosixFile::SStatus statusA = data.CurrentStatus();
+    const CPosixFile::SStatus statusB = other->CurrentStatus();
     std::vector<CFileCompare::SChange> changes;
     for (auto it = m_doc.m_arChanges.begin(); it != m_doc.m_arChanges.end() && it->first < lengthA;
          ++it)
@@ -129,11 +133,13 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
         report(*error);
         return IsActive();
     }
-    if (result == CFileCompare::EResult::Stopped)
+    // A cancel that came as the last block was done still counts: the user saw it taken.
+    if (result == CFileCompare::EResult::Stopped || progress.IsCancelled())
         return IsActive();
-    const bool bChangedA = m_doc.m_file.CurrentLength() != lengthA;
+    const bool bChangedA =
+        m_doc.m_file.CurrentLength() != lengthA || !(data.CurrentStatus() == statusA);
     if (result == CFileCompare::EResult::FileChanged || bChangedA ||
-        other->CurrentLength() != lengthB) {
+        other->CurrentLength() != lengthB || !(other->CurrentStatus() == statusB)) {
         Tell("Die Datei " + (bChangedA ? m_doc.GetPathName() : path) +
              " wurde während des Vergleichs verändert.\nEs wurde nichts geändert.");
         return IsActive();

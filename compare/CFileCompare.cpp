@@ -180,7 +180,8 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
             ++change;
         const bool dataA = pos >= extentA.dataStart;
         const bool dataB = pos >= extentB.dataStart;
-        int64_t end = std::min(m_nCommon, pos + static_cast<int64_t>(BLOCK_SIZE));
+        // Counted from pos: near the largest position pos + BLOCK_SIZE would not fit.
+        int64_t end = pos + std::min(m_nCommon - pos, static_cast<int64_t>(BLOCK_SIZE));
         if (!dataA && !dataB) {
             // Zeros in both as far as the nearer data; equal unless a change lies there.
             const int64_t holeEnd = std::min(extentA.dataStart, extentB.dataStart);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -16,6 +17,12 @@ constexpr char32_t HEX_DIGITS[] = U"0123456789ABCDEF";
 
 std::u32string HexText(unsigned int b) {
     return {HEX_DIGITS[(b >> 4) & 0xF], HEX_DIGITS[b & 0xF]};
+}
+
+// `pos` moved on by `distance`, at most to the largest position: in a file that reaches it, a
+// step past the end must stay past the end rather than wrap round to a negative position.
+int64_t Advance(int64_t pos, int64_t distance) {
+    return distance > 0 && pos > INT64_MAX - distance ? INT64_MAX : pos + distance;
 }
 
 } // namespace
@@ -326,7 +333,7 @@ bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
     int after = 0;
     if (hex) {
         const int64_t byte = start + m_focus.index;
-        target = byte + dx + static_cast<int64_t>(dy) * bpl;
+        target = Advance(byte, dx + static_cast<int64_t>(dy) * bpl);
     } else {
         const int64_t lineStart = start + static_cast<int64_t>(m_focus.index) * bpl;
         const int chars = static_cast<int>(field->GetWindowText().size());
@@ -337,9 +344,9 @@ bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
             after = 1;
         } else {
             after = caret >= chars ? 1 : 0;
-            target = lineStart + caret - after + static_cast<int64_t>(dy) * bpl;
+            target = Advance(lineStart + caret - after, static_cast<int64_t>(dy) * bpl);
             // Down onto a shorter last line: its end.
-            if (target >= length && dy > 0 && lineStart + bpl < length) {
+            if (target >= length && dy > 0 && length - lineStart > bpl) {
                 target = length - 1;
                 after = 1;
             }
@@ -358,7 +365,7 @@ bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
     int64_t newStart = start;
     if (target < start)
         newStart = std::max<int64_t>(0, start - shift);
-    else if (target >= start + pageBytes)
+    else if (target - start >= pageBytes)
         newStart = start + shift;
     const auto index = static_cast<int>(target - newStart);
     move.nPageStart = newStart;
@@ -392,7 +399,7 @@ bool CViewPanes::CaretOnPage(int64_t nPageStart, SCaretMove& move) const {
     } else {
         return false;
     }
-    if (byte < nPageStart || byte >= nPageStart + m_layout.GetPageBytes() ||
+    if (byte < nPageStart || byte - nPageStart >= m_layout.GetPageBytes() ||
         byte >= m_doc.m_nFileLength)
         return false;
     const auto index = static_cast<int>(byte - nPageStart);
@@ -464,10 +471,18 @@ bool CViewPanes::IsSelected(int index) const {
 }
 
 void CViewPanes::SelectedColumns(int line, int& from, int& to) const {
-    const int bpl = m_layout.GetBytesPerLine();
-    const int64_t lineStart = GetFilePos(0, line);
-    from = static_cast<int>(std::clamp<int64_t>(m_selection.Start() - lineStart, 0, bpl));
-    to = static_cast<int>(std::clamp<int64_t>(m_selection.End() - lineStart, from, bpl));
+    const int64_t bpl = m_layout.GetBytesPerLine();
+    // Measured from the page's start: the lines below the end of a file that reaches the
+    // largest position have no position of their own. A place and the page start both lie in
+    // the file, so their distance cannot overflow.
+    const int64_t lineOffset = line * bpl;
+    const auto column = [&](int64_t place) {
+        const int64_t fromPage =
+            std::clamp<int64_t>(place - m_doc.m_nPageStart, -1, lineOffset + bpl);
+        return std::clamp<int64_t>(fromPage - lineOffset, 0, bpl);
+    };
+    from = static_cast<int>(column(m_selection.Start()));
+    to = static_cast<int>(std::max(column(m_selection.End()), static_cast<int64_t>(from)));
 }
 
 int64_t CViewPanes::CaretPlace() const {
@@ -493,19 +508,19 @@ int64_t CViewPanes::PlaceAfter(int64_t from, EStep step, int delta) const {
     int64_t to = from;
     switch (step) {
     case EStep::Byte:
-        to = from + delta;
+        to = Advance(from, delta);
         break;
     case EStep::Line:
-        to = from + delta * bpl;
+        to = Advance(from, delta * bpl);
         break;
     case EStep::Page:
-        to = from + delta * static_cast<int64_t>(m_layout.GetPageBytes());
+        to = Advance(from, delta * static_cast<int64_t>(m_layout.GetPageBytes()));
         break;
     case EStep::LineStart:
         to = lineStart;
         break;
     case EStep::LineEnd:
-        to = lineStart + bpl;
+        to = Advance(lineStart, bpl);
         break;
     }
     return std::clamp<int64_t>(to, 0, m_doc.m_nFileLength);
@@ -522,13 +537,13 @@ bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move, bool bByte) const 
     // The byte the caret stands before, or behind the last byte shown.
     int64_t byte = place;
     int after = 0;
-    if (place == length || (place == start + pageBytes && !bByte)) {
+    if (place == length || (place - start == pageBytes && !bByte)) {
         byte = place - 1;
         after = 1;
     }
     if (byte < start)
         start = std::max<int64_t>(0, start - (start - byte + bpl - 1) / bpl * bpl);
-    else if (byte >= start + pageBytes)
+    else if (byte - start >= pageBytes)
         start += (byte - start - pageBytes) / bpl * bpl + bpl;
     const auto index = static_cast<int>(byte - start);
     move.nPageStart = start;

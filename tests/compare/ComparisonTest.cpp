@@ -240,6 +240,37 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
     ASSERT_EQ(m_ui.m_errors.size(), 2U);
     EXPECT_EQ(m_ui.m_errors[0], m_dir.File("fehlt.bin") + " wurde nicht gefunden.");
     EXPECT_EQ(m_ui.m_errors[1], "Zugriff auf " + m_dir.Path() + " wurde verweigert.");
+    m_ui.m_messages.clear();
+
+    // Either file rewritten in place, at its length, while it is compared: the runs found would
+    // hold for neither state.
+    for (const std::string& path : {pathB, m_strA}) {
+        SCOPED_TRACE(path);
+        m_ui.m_fnBeforeCopy = [&path](CCopyProgress&) {
+            WaitForALaterChangeTime(path);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const unsigned char byte = 0xAA;
+            ASSERT_EQ(::pwrite(fd, &byte, 1, 0), 1);
+            ::close(fd);
+        };
+        EXPECT_TRUE(m_comparison.Compare(pathB, true));
+        unchanged();
+        EXPECT_EQ(
+            m_ui.m_messages,
+            (std::vector<std::string>{"Die Datei " + (path == pathB ? pathB : m_doc.GetPathName()) +
+                                      " wurde während des Vergleichs verändert.\nEs wurde "
+                                      "nichts geändert."}));
+        m_ui.m_messages.clear();
+    }
+    m_ui.m_fnBeforeCopy = {};
+
+    // "Abbrechen" as the last block was done: the user saw the cancel taken.
+    m_ui.m_fnAfterWork = [](CCopyProgress& progress) { progress.Cancel(); };
+    EXPECT_TRUE(m_comparison.Compare(pathB, true));
+    unchanged();
+    EXPECT_TRUE(m_ui.m_messages.empty());
+    m_ui.m_fnAfterWork = {};
 }
 
 TEST_F(ComparisonTest, AComparedFileThatChangesIsToldAndShownAsItIsNow) {

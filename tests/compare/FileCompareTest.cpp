@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,8 +66,8 @@ struct SResult {
 };
 
 SResult RunCompare(CFileCompare& compare, const std::string& pathA, int64_t lengthA,
-            const std::string& pathB, int64_t lengthB,
-            const std::vector<CFileCompare::SChange>& changes = {}) {
+                   const std::string& pathB, int64_t lengthB,
+                   const std::vector<CFileCompare::SChange>& changes = {}) {
     CPosixFile a;
     CPosixFile b;
     a.OpenRead(pathA);
@@ -226,6 +229,29 @@ TEST(FileCompare, PassesOverHolesOfBothWithoutReadingThem) {
     EXPECT_EQ(compare.Map(), map);
 }
 
+// Files that end within a block of the largest position: the last blocks stop at the end
+// instead of reaching past the largest position. Of the file systems at hand only tmpfs takes
+// such files (and finds no data in the last page of a file that reaches the largest position
+// itself, so these end a few pages before it).
+TEST(FileCompare, FilesEndingNearTheLargestPosition) {
+    const int64_t length = INT64_MAX - 4 * 4096;
+    std::unique_ptr<TempDir> dir;
+    try {
+        dir = std::make_unique<TempDir>("/dev/shm");
+        dir->Sparse("probe", length);
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no file system here takes a file of " << length << " bytes";
+    }
+    const std::string a = MakeFile(*dir, "a", length, true, {Flip(length - 1000, 2)});
+    const std::string b =
+        MakeFile(*dir, "b", length, true, {Same(length - 1000, 2), Flip(length - 1, 1)});
+    CFileCompare compare(1000);
+    const SResult r = RunCompare(compare, a, length, b, length);
+    EXPECT_EQ(r.result, CFileCompare::EResult::Done);
+    EXPECT_EQ(r.runs, (std::vector<int64_t>{length - 1000, length - 1}));
+    EXPECT_EQ(r.bytes, 3);
+}
+
 TEST(FileCompare, StopsShrinkingFilesAndTooManyRuns) {
     TempDir dir;
     const int64_t length = 3 * BLOCK;
@@ -264,7 +290,8 @@ TEST(FileCompare, StopsShrinkingFilesAndTooManyRuns) {
     // As many as the limit: kept.
     {
         CFileCompare compare(4);
-        EXPECT_EQ(RunCompare(compare, a, length, b, length).runs, (std::vector<int64_t>{1, 3, 5, BLOCK}));
+        EXPECT_EQ(RunCompare(compare, a, length, b, length).runs,
+                  (std::vector<int64_t>{1, 3, 5, BLOCK}));
         EXPECT_FALSE(compare.Overflowed());
     }
 }

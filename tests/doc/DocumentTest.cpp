@@ -30,25 +30,6 @@ const std::string OPEN_ERROR = "Open-Fehler";
 const std::string SAVE_QUESTION = "Die Daten wurden geändert.\nSollen die geänderten Daten in eine "
                                   "neue Datei abgespeichert werden?\n";
 
-// The kernel may take file times from a clock that moves only every few milliseconds, and a
-// write within the same tick as the file's last change keeps its change time. Waits until a
-// write beside `path` gets a later one.
-void WaitForALaterChangeTime(const std::string& path) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    const std::string probe = path + ".probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    struct stat now {};
-    do {
-        ASSERT_EQ(::write(fd, "x", 1), 1);
-        ASSERT_EQ(::fstat(fd, &now), 0);
-    } while (now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
-             now.st_ctim.tv_nsec <= before.st_ctim.tv_nsec);
-    ::close(fd);
-    ::unlink(probe.c_str());
-}
-
 struct PageSnapshot {
     int64_t start;
     uint32_t bytes;

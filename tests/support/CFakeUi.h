@@ -36,6 +36,8 @@ public:
         if (m_fnBeforeCopy)
             m_fnBeforeCopy(progress);
         work();
+        if (m_fnAfterWork)
+            m_fnAfterWork(progress);
         m_nProgressTotal = progress.Total();
         m_nProgressDone = progress.Done();
     }
@@ -57,6 +59,9 @@ public:
     std::vector<std::string> m_errors;        // the texts of the file errors reported
     // Runs where a copy is about to start: the test's user or another program acts.
     std::function<void(CCopyProgress&)> m_fnBeforeCopy;
+    // Runs once the work is through but before the dialog has seen it end: a cancel then
+    // comes too late for the work, not for what the caller does with its result.
+    std::function<void(CCopyProgress&)> m_fnAfterWork;
     std::vector<std::string> m_progressTexts;
     int64_t m_nProgressTotal = -1;
     int64_t m_nProgressDone = -1;

@@ -1,16 +1,23 @@
 #include "tests/support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/pyxtest.XXXXXX";
+TempDir::TempDir(const std::string& base) {
+    std::string parent = base;
+    if (parent.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        parent = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+    std::string pattern = parent + "/pyxtest.XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr)
@@ -67,4 +74,20 @@ std::vector<unsigned char> Pattern(size_t length) {
     for (size_t i = 0; i < length; ++i)
         bytes[i] = static_cast<unsigned char>(i & 0xFF);
     return bytes;
+}
+
+void WaitForALaterChangeTime(const std::string& path) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string probe = path + ".probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    struct stat now {};
+    do {
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ASSERT_EQ(::fstat(fd, &now), 0);
+    } while (now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec <= before.st_ctim.tv_nsec);
+    ::close(fd);
+    ::unlink(probe.c_str());
 }

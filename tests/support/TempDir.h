@@ -7,7 +7,8 @@
 // A temporary directory for one test, removed with everything in it when the test ends.
 class TempDir {
 public:
-    TempDir();
+    // Inside `base`, else inside $TMPDIR or /tmp.
+    explicit TempDir(const std::string& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -30,3 +31,7 @@ private:
 std::vector<unsigned char> ReadAll(const std::string& path);
 // Bytes 0, 1, 2, ... 255, 0, 1, ... of the given length.
 std::vector<unsigned char> Pattern(size_t length);
+// The kernel may take file times from a clock that moves only every few milliseconds, and a
+// write within the same tick as the file's last change keeps its change time. Waits until a
+// write beside `path` gets a later one.
+void WaitForALaterChangeTime(const std::string& path);

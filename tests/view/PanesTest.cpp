@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -338,6 +340,72 @@ TEST_F(PanesTest, HintsFromAnotherViewsFieldsAreIgnored) {
     EXPECT_TRUE(m_doc.m_arChanges.empty());
     EXPECT_TRUE(m_doc.GetMarks().empty());
     EXPECT_EQ(Asc(0).GetWindowText()[3], U'C');
+}
+
+// A file as long as a position can be (a sparse file on tmpfs, XFS or btrfs): the steps of the
+// caret and of a selection that would go past its end stop at the end instead of wrapping round
+// to negative positions.
+TEST_F(PanesTest, StepsNearTheLargestPositionStopAtTheFilesEnd) {
+    constexpr int64_t END = INT64_MAX;
+    // The addresses take 19 digits: the lines are shorter than 20 bytes.
+    Load(END, END - 100, 100);
+    const int bpl = m_panes.Layout().GetBytesPerLine();
+    const int64_t page = m_panes.Layout().GetPageBytes();
+    ASSERT_GT(bpl, 10);
+    // Line 0 holds a whole line of bytes, line 1 the last 10 of the file.
+    const int64_t start = END - bpl - 10;
+    Load(END, start, static_cast<uint32_t>(bpl + 10));
+    const int last = bpl + 5; // the hex cell of END - 5
+    using EStep = CViewPanes::EStep;
+    struct PlaceCase {
+        CFieldRef focus;
+        EStep step;
+        int delta;
+        int64_t to;
+    };
+    const PlaceCase places[] = {
+        {{K::Hex, last}, EStep::Byte, 1, END - 4},
+        {{K::Hex, last}, EStep::Line, 1, END},
+        {{K::Hex, last}, EStep::Page, 1, END},
+        {{K::Hex, last}, EStep::Page, -1, END - 5 - page},
+        {{K::Hex, last}, EStep::LineEnd, 0, END},
+        {{K::Asc, 1}, EStep::LineEnd, 0, END},
+        {{K::Asc, 1}, EStep::LineStart, 0, END - 10},
+    };
+    for (const PlaceCase& c : places) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(&c - places));
+        m_panes.SetFocus(c.focus);
+        EXPECT_EQ(m_panes.PlaceAfter(END - 5, c.step, c.delta), c.to);
+    }
+
+    // Down from the last line goes nowhere.
+    CViewPanes::SCaretMove move;
+    m_panes.SetFocus({K::Hex, last});
+    EXPECT_FALSE(m_panes.CaretMoveTarget(0, 1, move));
+    m_panes.SetFocus({K::Asc, 1});
+    AscField(1).SetSel(5, 5);
+    EXPECT_FALSE(m_panes.CaretMoveTarget(0, 1, move));
+
+    // A place on the page shows there; the caret's byte stays on a page a line further up.
+    m_panes.SetFocus({K::Hex, last});
+    ASSERT_TRUE(m_panes.PlaceTarget(END - 3, move));
+    EXPECT_EQ(move.nPageStart, start);
+    EXPECT_EQ(move.focus, (CFieldRef{K::Hex, last + 2}));
+    ASSERT_TRUE(m_panes.CaretOnPage(start - bpl, move));
+    EXPECT_EQ(move.focus, (CFieldRef{K::Hex, last + bpl}));
+
+    // The painter asks every line which of its characters are chosen, those below the end too.
+    m_panes.SetSelection({END - 5, END});
+    for (int line = 0; line < m_panes.Layout().GetLines(); ++line) {
+        SCOPED_TRACE(line);
+        int from = -1;
+        int to = -1;
+        m_panes.SelectedColumns(line, from, to);
+        if (line == 1)
+            EXPECT_EQ(std::pair(from, to), std::pair(5, 10));
+        else
+            EXPECT_EQ(from, to);
+    }
 }
 
 } // namespace
