@@ -7,6 +7,8 @@
 #   once evicted and read in again by cat (large pages: cat-large-pages);
 # - a page flip of the view at 1920 x 1080 with the strip beside it, refining that 1 GiB in the
 #   background at idle priority as the program does, against the view with the strip hidden.
+# - the marks a search leaves, 30 million in that 1 GiB: the program's peak memory and one Space
+#   with the strip beside the view, against the view alone.
 # Our times are measured inside the program (from before the open to the end), the references'
 # the same way or as whole commands; the sides take turns and keep their best.
 set -euo pipefail
@@ -53,3 +55,10 @@ for round in 1 2 3; do
     off=$(keep "$("$prog" flip "$random" off)" "$off")
 done
 pyx_report "view-page-flip-1920x1080-overview-refining" "$on" "overview-off" "$off"
+
+# One run each: the memory does not vary, and a Space is timed over several.
+read -r mem_strip space_strip < <("$prog" marks "$random" strip)
+read -r mem_alone space_alone < <("$prog" marks "$random" none)
+awk -v o="$mem_strip" -v r="$mem_alone" 'BEGIN {
+    printf "overview-marks-memory-30M: ours %d MiB, view-alone %d MiB, ratio %.2f\n", o, r, o / r }'
+pyx_report "overview-mark-space-30M" "$space_strip" "view-alone" "$space_alone"
