@@ -9,6 +9,8 @@
 //                                   the program's peak memory in MiB once a search has left 30
 //                                   million marks in FILE, and the seconds of one Space then,
 //                                   with the strip beside the view or the view alone
+//   overview_bench restart FILE     the wait for the strip's scan to start over (a new height,
+//                                   another file) while it refines FILE in the background
 //   overview_bench evict FILE       drops FILE from the page cache (prints nothing)
 // benchmarks/overview.sh runs them in turns against their references.
 #include "doc/CPyxwellDoc.h"
@@ -30,6 +32,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +85,25 @@ int Scan(const char* path, bool bRefine) {
         return 1;
     while (bRefine ? !scan.IsDone() : !scan.IsSampled())
         std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::printf("%.6f\n", Seconds(start));
+    return 0;
+}
+
+int Restart(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return 1;
+    const COverviewRows rows(st.st_size, ROWS);
+    COverviewScan scan;
+    if (!scan.Start(path, rows))
+        return 1;
+    while (!scan.IsSampled())
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // Refining at idle priority by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point start = Clock::now();
+    if (!scan.Start(path, rows))
+        return 1;
     std::printf("%.6f\n", Seconds(start));
     return 0;
 }
@@ -195,9 +217,12 @@ int main(int argc, char** argv) {
         return Flip(argc, argv, std::string(argv[3]) == "on");
     if (mode == "marks" && argc == 4)
         return Marks(argc, argv, std::string(argv[3]) == "strip");
+    if (mode == "restart" && argc == 3)
+        return Restart(argv[2]);
     if (mode == "evict" && argc == 3)
         return Evict(argv[2]);
-    std::fprintf(stderr, "usage: overview_bench open|first|refine|evict FILE | flip FILE on|off | "
-                         "marks FILE strip|none\n");
+    std::fprintf(stderr,
+                 "usage: overview_bench open|first|refine|restart|evict FILE | flip FILE on|off | "
+                 "marks FILE strip|none\n");
     return 2;
 }
