@@ -5,6 +5,12 @@
 //   overview_bench flip FILE on|off a page flip of the view at 1920 x 1080, with the strip
 //                                   beside it (refining in the background as in the program)
 //                                   or hidden
+//   overview_bench marks FILE strip|none
+//                                   the program's peak memory in MiB once a search has left 30
+//                                   million marks in FILE, and the seconds of one Space then,
+//                                   with the strip beside the view or the view alone
+//   overview_bench restart FILE     the wait for the strip's scan to start over (a new height,
+//                                   another file) while it refines FILE in the background
 //   overview_bench evict FILE       drops FILE from the page cache (prints nothing)
 // benchmarks/overview.sh runs them in turns against their references.
 #include "doc/CPyxwellDoc.h"
@@ -24,7 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +45,8 @@ constexpr int WIDTH = 1920;
 constexpr int HEIGHT = 1080;
 constexpr int FLIPS = 60;
 constexpr int64_t MARKS = 100000;
+constexpr int64_t MANY_MARKS = 30000000;
+constexpr int TOGGLES = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,6 +85,25 @@ int Scan(const char* path, bool bRefine) {
         return 1;
     while (bRefine ? !scan.IsDone() : !scan.IsSampled())
         std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::printf("%.6f\n", Seconds(start));
+    return 0;
+}
+
+int Restart(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return 1;
+    const COverviewRows rows(st.st_size, ROWS);
+    COverviewScan scan;
+    if (!scan.Start(path, rows))
+        return 1;
+    while (!scan.IsSampled())
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // Refining at idle priority by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point start = Clock::now();
+    if (!scan.Start(path, rows))
+        return 1;
     std::printf("%.6f\n", Seconds(start));
     return 0;
 }
@@ -123,6 +152,47 @@ int Flip(int argc, char** argv, bool bStrip) {
     return 0;
 }
 
+// VmHWM of /proc/self/status, in MiB.
+long PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+int Marks(int argc, char** argv, bool bStrip) {
+    QApplication app(argc, argv);
+    CProfileStore profile;
+    CPyxwellDoc doc;
+    QWidget top;
+    auto* view = new CPyxwellView(doc, profile, nullptr, &top);
+    if (bStrip)
+        new COverviewPane(doc, profile, view, &top);
+    top.resize(WIDTH, HEIGHT);
+    top.show();
+    if (doc.OpenDocumentFile(argv[2]) != CPyxwellDoc::OpenResult::Opened || !doc.IsOpen())
+        return 1;
+    std::vector<int64_t> marks;
+    marks.reserve(MANY_MARKS);
+    for (int64_t i = 0; i < MANY_MARKS; ++i)
+        marks.push_back(doc.m_nFileLength / MANY_MARKS * i);
+    doc.SetFoundMarks(std::move(marks), true);
+    QCoreApplication::processEvents();
+    const long peak = PeakMiB();
+    // Space on a byte between two marks in the middle, on and off again; the first one also
+    // pays for the document's list of marks growing.
+    const int64_t pos = doc.m_nFileLength / MANY_MARKS * (MANY_MARKS / 2) + 1;
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < TOGGLES; ++n) {
+        doc.SetMark(pos, n % 2 == 0);
+        doc.UpdateAllViews(HINT_MARKS_CHANGED);
+    }
+    std::printf("%ld %.6f\n", peak, Seconds(start) / TOGGLES);
+    return 0;
+}
+
 int Evict(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -145,8 +215,14 @@ int main(int argc, char** argv) {
         return Scan(argv[2], true);
     if (mode == "flip" && argc == 4)
         return Flip(argc, argv, std::string(argv[3]) == "on");
+    if (mode == "marks" && argc == 4)
+        return Marks(argc, argv, std::string(argv[3]) == "strip");
+    if (mode == "restart" && argc == 3)
+        return Restart(argv[2]);
     if (mode == "evict" && argc == 3)
         return Evict(argv[2]);
-    std::fprintf(stderr, "usage: overview_bench open|first|refine|evict FILE | flip FILE on|off\n");
+    std::fprintf(stderr,
+                 "usage: overview_bench open|first|refine|restart|evict FILE | flip FILE on|off | "
+                 "marks FILE strip|none\n");
     return 2;
 }

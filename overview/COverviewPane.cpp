@@ -20,6 +20,7 @@ COverviewPane::COverviewPane(CPyxwellDoc& doc, CProfileStore& profile, CPyxwellV
     layout->setSpacing(0);
     layout->addWidget(m_pView, 1);
     layout->addWidget(m_pStrip);
+    m_pStrip->SetMarksSource([this]() -> const std::vector<int64_t>& { return m_doc.GetMarks(); });
     m_pStrip->SetHexPositions(
         [this] { return m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0; });
     m_pStrip->setVisible(m_profile.GetInt(PROFILE_WINDOW, PROFILE_UEBERSICHT, 1) != 0);
@@ -94,6 +95,6 @@ void COverviewPane::Sync() {
     m_pStrip->SetPage(m_doc.m_nPageStart, m_doc.m_nPageBytes);
     if (m_bMarksChanged) {
         m_bMarksChanged = false;
-        m_pStrip->SetMarks(m_doc.GetMarks());
+        m_pStrip->MarksChanged();
     }
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -69,120 +71,96 @@ bool ReadFully(int fd, unsigned char* buffer, size_t n, int64_t pos) {
 
 } // namespace
 
-COverviewScan::COverviewScan()
-    : m_nThreads(
-          std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)) {}
+struct COverviewScan::SRun {
+    void Work();
+    void SampleRow(int y, std::vector<unsigned char>& buffer);
+    void RefineRow(int y, std::vector<unsigned char>& buffer);
+    void Publish(int y, const CByteSummary& summary);
+    [[nodiscard]] bool IsExact(int y);
+    // Ends the workers with the next row they take up and lets go of the file at once, though
+    // a worker may be inside a read of it: its descriptor is made to stand for an empty file,
+    // which ends every read that follows. Should that fail, the file goes with the workers.
+    void Stop();
+    [[nodiscard]] bool Stopped() const { return bStop.load(std::memory_order_acquire); }
 
-COverviewScan::~COverviewScan() {
-    Stop();
-}
+    COverviewRows rows;
+    bool bBackground = true;
+    bool bRefine = true;
+    COwnedFd fd;
+    int64_t nSize = 0;
+    timespec mtime{};
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nNextSample{0};
+    std::atomic<int> nNextRefine{0};
+    std::atomic<int> nSampled{0};
+    std::atomic<int> nRunning{0};
+    std::mutex mutex;
+    // Guarded by mutex.
+    std::vector<CByteSummary> arRows;
+    std::vector<int> arChanged;
+};
 
-bool COverviewScan::Start(const std::string& path, const COverviewRows& rows) {
-    Stop();
-    m_rows = rows;
+void COverviewScan::SRun::Stop() {
     {
-        const std::lock_guard lock(m_mutex);
-        m_arRows.assign(static_cast<size_t>(rows.Rows()), CByteSummary());
-        m_arChanged.clear();
+        // Nothing is published after this.
+        const std::lock_guard lock(mutex);
+        bStop.store(true, std::memory_order_release);
     }
-    m_fd = COwnedFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &st) != 0) {
-        m_fd.Close();
-        return false;
+    if (fd.Get() < 0)
+        return;
+    const int empty = ::memfd_create("pyxwell-overview-stopped", MFD_CLOEXEC);
+    if (empty >= 0) {
+        ::dup3(empty, fd.Get(), O_CLOEXEC);
+        ::close(empty);
     }
-    m_nSize = st.st_size;
-    m_mtime = st.st_mtim;
-    if (S_ISREG(st.st_mode)) {
-        ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        // Pages read through this descriptor only are the first to go when memory is short.
-        ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_NOREUSE);
-    }
-    m_bStop.store(false);
-    m_nNextSample.store(0);
-    m_nNextRefine.store(0);
-    m_nSampled.store(0);
-    m_nRunning.store(m_nThreads, std::memory_order_release);
-    for (int i = 0; i < m_nThreads; ++i)
-        m_workers.emplace_back(&COverviewScan::Run, this);
-    return true;
 }
 
-void COverviewScan::Stop() {
-    m_bStop.store(true);
-    for (std::thread& worker : m_workers)
-        worker.join();
-    m_workers.clear();
-    m_nRunning.store(0, std::memory_order_release);
-    m_fd.Close();
-}
-
-bool COverviewScan::IsSampled() const {
-    return IsDone() || m_nSampled.load() >= m_rows.Rows();
-}
-
-bool COverviewScan::FileChanged() const {
-    struct stat st {};
-    if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &st) != 0)
-        return false;
-    return st.st_size != m_nSize || st.st_mtim.tv_sec != m_mtime.tv_sec ||
-           st.st_mtim.tv_nsec != m_mtime.tv_nsec;
-}
-
-bool COverviewScan::Collect(std::vector<CByteSummary>& rows) {
-    const std::lock_guard lock(m_mutex);
-    rows.resize(m_arRows.size());
-    for (int y : m_arChanged)
-        rows[static_cast<size_t>(y)] = m_arRows[static_cast<size_t>(y)];
-    const bool any = !m_arChanged.empty();
-    m_arChanged.clear();
-    return any;
-}
-
-void COverviewScan::Publish(int y, const CByteSummary& summary) {
-    const std::lock_guard lock(m_mutex);
-    CByteSummary& row = m_arRows[static_cast<size_t>(y)];
+void COverviewScan::SRun::Publish(int y, const CByteSummary& summary) {
+    const std::lock_guard lock(mutex);
+    if (Stopped())
+        return;
+    CByteSummary& row = arRows[static_cast<size_t>(y)];
     // A sample that comes after the row was refined by another worker tells nothing new.
     if (row.IsExact() && !summary.IsExact())
         return;
     row = summary;
-    m_arChanged.push_back(y);
+    arChanged.push_back(y);
 }
 
-void COverviewScan::Run() {
+void COverviewScan::SRun::Work() {
     std::vector<unsigned char> buffer(READ_SIZE);
-    const int rows = m_rows.Rows();
-    while (!m_bStop.load(std::memory_order_relaxed)) {
-        const int y = m_nNextSample++;
-        if (y >= rows)
+    const int nRows = rows.Rows();
+    while (!Stopped()) {
+        const int y = nNextSample++;
+        if (y >= nRows)
             break;
         SampleRow(y, buffer);
-        ++m_nSampled;
+        ++nSampled;
     }
-    if (m_bBackground)
+    if (bBackground)
         LowerPriority();
-    while (m_bRefine && !m_bStop.load(std::memory_order_relaxed)) {
-        const int y = m_nNextRefine++;
-        if (y >= rows)
+    while (bRefine && !Stopped()) {
+        const int y = nNextRefine++;
+        if (y >= nRows)
             break;
         if (!IsExact(y))
             RefineRow(y, buffer);
     }
-    m_nRunning.fetch_sub(1, std::memory_order_acq_rel);
+    nRunning.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-bool COverviewScan::IsExact(int y) {
-    const std::lock_guard lock(m_mutex);
-    return m_arRows[static_cast<size_t>(y)].IsExact();
+bool COverviewScan::SRun::IsExact(int y) {
+    const std::lock_guard lock(mutex);
+    return arRows[static_cast<size_t>(y)].IsExact();
 }
 
-void COverviewScan::SampleRow(int y, std::vector<unsigned char>& buffer) {
-    const int fd = m_fd.Get();
-    const int64_t from = m_rows.RowStart(y);
-    const int64_t to = m_rows.RowEnd(y);
+void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
+    const int file = fd.Get();
+    const int64_t from = rows.RowStart(y);
+    const int64_t to = rows.RowEnd(y);
     std::vector<SOverviewRange> extents;
     int64_t nData = 0;
-    ForEachData(fd, from, to, SAMPLE_EXTENTS, [&](int64_t start, int64_t end) {
+    ForEachData(file, from, to, SAMPLE_EXTENTS, [&](int64_t start, int64_t end) {
         extents.push_back({start, end - start});
         nData += end - start;
         return true;
@@ -190,7 +168,7 @@ void COverviewScan::SampleRow(int y, std::vector<unsigned char>& buffer) {
     CByteHistogram seen;
     if (nData <= READ_WHOLE) {
         for (const SOverviewRange& extent : extents) {
-            if (!ReadFully(fd, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart))
+            if (!ReadFully(file, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart))
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(extent.nLength));
         }
@@ -206,7 +184,7 @@ void COverviewScan::SampleRow(int y, std::vector<unsigned char>& buffer) {
             const int64_t n = std::min(SAMPLE_PIECE, extent.nLength);
             const int64_t start = std::clamp(extent.nStart + (at - before) - SAMPLE_PIECE / 2,
                                              extent.nStart, extent.nStart + extent.nLength - n);
-            if (!ReadFully(fd, buffer.data(), static_cast<size_t>(n), start))
+            if (!ReadFully(file, buffer.data(), static_cast<size_t>(n), start))
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(n));
         }
@@ -215,18 +193,18 @@ void COverviewScan::SampleRow(int y, std::vector<unsigned char>& buffer) {
                                 static_cast<uint64_t>(to - from - nData)));
 }
 
-void COverviewScan::RefineRow(int y, std::vector<unsigned char>& buffer) {
-    const int fd = m_fd.Get();
-    const int64_t from = m_rows.RowStart(y);
-    const int64_t to = m_rows.RowEnd(y);
+void COverviewScan::SRun::RefineRow(int y, std::vector<unsigned char>& buffer) {
+    const int file = fd.Get();
+    const int64_t from = rows.RowStart(y);
+    const int64_t to = rows.RowEnd(y);
     CByteHistogram seen;
     int64_t nData = 0;
-    const bool bRead = ForEachData(fd, from, to, SIZE_MAX, [&](int64_t start, int64_t end) {
+    const bool bRead = ForEachData(file, from, to, SIZE_MAX, [&](int64_t start, int64_t end) {
         for (int64_t pos = start; pos < end;) {
-            if (m_bStop.load(std::memory_order_relaxed))
+            if (Stopped())
                 return false;
             const auto n = static_cast<size_t>(std::min<int64_t>(end - pos, READ_SIZE));
-            if (!ReadFully(fd, buffer.data(), n, pos))
+            if (!ReadFully(file, buffer.data(), n, pos))
                 return false;
             seen.Add(buffer.data(), n);
             pos += static_cast<int64_t>(n);
@@ -238,4 +216,89 @@ void COverviewScan::RefineRow(int y, std::vector<unsigned char>& buffer) {
     if (bRead)
         Publish(y, CByteSummary::Of(seen, static_cast<uint64_t>(nData),
                                     static_cast<uint64_t>(to - from - nData)));
+}
+
+COverviewScan::COverviewScan()
+    : m_nThreads(
+          std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)) {}
+
+COverviewScan::~COverviewScan() {
+    Stop();
+    JoinStopped(true);
+}
+
+bool COverviewScan::Start(const std::string& path, const COverviewRows& rows) {
+    Stop();
+    m_rows = rows;
+    m_run = std::make_shared<SRun>();
+    SRun& run = *m_run;
+    run.rows = rows;
+    run.bBackground = m_bBackground;
+    run.bRefine = m_bRefine;
+    run.arRows.assign(static_cast<size_t>(rows.Rows()), CByteSummary());
+    run.fd = COwnedFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (run.fd.Get() < 0 || ::fstat(run.fd.Get(), &st) != 0) {
+        run.fd.Close();
+        return false;
+    }
+    run.nSize = st.st_size;
+    run.mtime = st.st_mtim;
+    if (S_ISREG(st.st_mode)) {
+        ::posix_fadvise(run.fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        // Pages read through this descriptor only are the first to go when memory is short.
+        ::posix_fadvise(run.fd.Get(), 0, 0, POSIX_FADV_NOREUSE);
+    }
+    run.nRunning.store(m_nThreads, std::memory_order_release);
+    for (int i = 0; i < m_nThreads; ++i)
+        m_workers.emplace_back(&SRun::Work, m_run);
+    return true;
+}
+
+void COverviewScan::Stop() {
+    if (m_run)
+        m_run->Stop();
+    for (std::thread& worker : m_workers)
+        m_stopped.push_back({std::move(worker), m_run});
+    m_workers.clear();
+    JoinStopped(false);
+}
+
+void COverviewScan::JoinStopped(bool bAll) {
+    std::erase_if(m_stopped, [bAll](SStopped& stopped) {
+        if (!bAll && stopped.run->nRunning.load(std::memory_order_acquire) > 0)
+            return false;
+        stopped.worker.join();
+        return true;
+    });
+}
+
+bool COverviewScan::IsDone() const {
+    return !m_run || m_run->Stopped() || m_run->nRunning.load(std::memory_order_acquire) == 0;
+}
+
+bool COverviewScan::IsSampled() const {
+    return IsDone() || m_run->nSampled.load() >= m_rows.Rows();
+}
+
+bool COverviewScan::FileChanged() const {
+    struct stat st {};
+    if (!m_run || m_run->Stopped() || m_run->fd.Get() < 0 || ::fstat(m_run->fd.Get(), &st) != 0)
+        return false;
+    return st.st_size != m_run->nSize || st.st_mtim.tv_sec != m_run->mtime.tv_sec ||
+           st.st_mtim.tv_nsec != m_run->mtime.tv_nsec;
+}
+
+bool COverviewScan::Collect(std::vector<CByteSummary>& rows) {
+    if (!m_run) {
+        rows.assign(static_cast<size_t>(m_rows.Rows()), CByteSummary());
+        return false;
+    }
+    const std::lock_guard lock(m_run->mutex);
+    rows.resize(m_run->arRows.size());
+    for (int y : m_run->arChanged)
+        rows[static_cast<size_t>(y)] = m_run->arRows[static_cast<size_t>(y)];
+    const bool any = !m_run->arChanged.empty();
+    m_run->arChanged.clear();
+    return any;
 }

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,8 +19,12 @@
 // Then the rows are refined in order: every byte of their data is read and counted. Refining
 // runs at idle priority for the processor and the disk, so that it takes only time that nothing
 // else wants, and its reads are marked as read once, so that the page cache lets them go before
-// other files. The window collects the rows found so far whenever it likes. The workers are
-// always joined: by Stop, by the next Start and by the destructor.
+// other files. The window collects the rows found so far whenever it likes.
+//
+// A worker at idle priority gets the processor only when nothing else wants it: on a busy
+// machine it may wait seconds to learn that it is to stop. Stop therefore does not wait for the
+// workers: it lets go of the file at once, and the workers end with the next row they take up.
+// They are joined once they have ended, by a later Start or Stop, and by the destructor.
 class COverviewScan {
 public:
     // Pieces read from a row's data when it is sampled, and their length.
@@ -48,7 +52,7 @@ public:
     // the rows found before are dropped. False when the file cannot be opened: nothing runs
     // then, and every row stays unknown.
     bool Start(const std::string& path, const COverviewRows& rows);
-    // Stops the workers, joins them and closes the file. The rows found stay.
+    // Stops the workers and lets go of the file. The rows found stay; no more come.
     void Stop();
 
     // Workers that share the rows; at least one.
@@ -64,35 +68,31 @@ public:
     // Copies the rows found since the last call into `rows` (resized to the rows' count) and
     // answers whether there were any.
     bool Collect(std::vector<CByteSummary>& rows);
-    // Every row has been sampled (or refined already).
+    // Every row has been sampled (or refined already), or the scan was stopped.
     [[nodiscard]] bool IsSampled() const;
-    // The workers have ended: every row is exact, but for rows that could not be read.
-    [[nodiscard]] bool IsDone() const { return m_nRunning.load(std::memory_order_acquire) == 0; }
-    // Whether the file's length or modification time differs from what it was at Start.
+    // The workers have ended, or the scan was stopped: every row is exact, but for rows that
+    // could not be read and those a stop left as they were.
+    [[nodiscard]] bool IsDone() const;
+    // Whether the file's length or modification time differs from what it was at Start; false
+    // once stopped.
     [[nodiscard]] bool FileChanged() const;
 
 private:
-    void Run();
-    void SampleRow(int y, std::vector<unsigned char>& buffer);
-    void RefineRow(int y, std::vector<unsigned char>& buffer);
-    void Publish(int y, const CByteSummary& summary);
-    [[nodiscard]] bool IsExact(int y);
+    // What the workers of one Start share; stopped workers keep theirs until they end.
+    struct SRun;
+    struct SStopped {
+        std::thread worker;
+        std::shared_ptr<SRun> run;
+    };
+
+    // Joins the stopped workers that have ended, or all of them with `bAll`.
+    void JoinStopped(bool bAll);
 
     COverviewRows m_rows;
-    COwnedFd m_fd;
-    int64_t m_nSize = 0;
-    timespec m_mtime{};
     int m_nThreads;
     bool m_bBackground = true;
     bool m_bRefine = true;
+    std::shared_ptr<SRun> m_run;
     std::vector<std::thread> m_workers;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<int> m_nNextSample{0};
-    std::atomic<int> m_nNextRefine{0};
-    std::atomic<int> m_nSampled{0};
-    std::atomic<int> m_nRunning{0};
-    std::mutex m_mutex;
-    // Guarded by m_mutex.
-    std::vector<CByteSummary> m_arRows;
-    std::vector<int> m_arChanged;
+    std::vector<SStopped> m_stopped;
 };

@@ -117,10 +117,21 @@ void COverviewStrip::SetPage(int64_t start, int64_t bytes) {
         update();
 }
 
-void COverviewStrip::SetMarks(const std::vector<int64_t>& marks) {
-    m_arMarks = marks;
-    m_arMarkRows = m_rows.RowsHolding(m_arMarks);
+void COverviewStrip::SetMarksSource(MarksFn fnMarks) {
+    m_fnMarks = std::move(fnMarks);
+    MarksChanged();
+}
+
+void COverviewStrip::MarksChanged() {
+    UpdateMarkRows();
     update();
+}
+
+void COverviewStrip::UpdateMarkRows() {
+    if (m_fnMarks)
+        m_arMarkRows = m_rows.RowsHolding(m_fnMarks());
+    else
+        m_arMarkRows.assign(static_cast<size_t>(m_rows.Rows()), 0);
 }
 
 void COverviewStrip::SetHighlights(EHighlight kind, std::vector<SOverviewRange> ranges) {
@@ -175,7 +186,7 @@ void COverviewStrip::StopScan() {
 }
 
 void COverviewStrip::UpdateOverlayRows() {
-    m_arMarkRows = m_rows.RowsHolding(m_arMarks);
+    UpdateMarkRows();
     for (SHighlight& highlight : m_highlights)
         highlight.arRows = m_rows.RowsCovering(highlight.arRanges);
 }

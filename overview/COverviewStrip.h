@@ -49,8 +49,13 @@ public:
     void SetFile(const std::string& path, int64_t length);
     // The shown page: `bytes` bytes from `start`.
     void SetPage(int64_t start, int64_t bytes);
-    // Every mark, ascending.
-    void SetMarks(const std::vector<int64_t>& marks);
+    // Where the marks come from, every one, ascending. The strip reads them when they change
+    // and when it cuts its rows anew, and keeps only which rows hold one: a search can leave
+    // hundreds of millions of marks, which a copy would hold twice and copy at every Space.
+    using MarksFn = std::function<const std::vector<int64_t>&()>;
+    void SetMarksSource(MarksFn fnMarks);
+    // The marks of the source have changed.
+    void MarksChanged();
     // The ranges of one kind, in any order; an empty list removes its bar.
     void SetHighlights(EHighlight kind, std::vector<SOverviewRange> ranges);
     // Whether positions in the tooltip are hexadecimal; asked at every tooltip.
@@ -105,6 +110,7 @@ private:
     [[nodiscard]] bool IsOn() const;
     void RepaintRows();
     void UpdateOverlayRows();
+    void UpdateMarkRows();
     [[nodiscard]] int RowAt(int y) const;
     void GoToRow(int y);
 
@@ -112,7 +118,7 @@ private:
     int64_t m_nLength = 0;
     int64_t m_nPageStart = 0;
     int64_t m_nPageBytes = 0;
-    std::vector<int64_t> m_arMarks;
+    MarksFn m_fnMarks;
     COverviewRows m_rows;
     COverviewScan m_scan;
     std::vector<CByteSummary> m_arRows;

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <dirent.h>
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,21 @@ std::vector<unsigned char> Text(size_t n) {
     for (size_t i = 0; i < n; ++i)
         bytes[i] = static_cast<unsigned char>(line[i % line.size()]);
     return bytes;
+}
+
+// Whether the process has the file of `st` open.
+bool IsOpenHere(const struct stat& st) {
+    DIR* fds = ::opendir("/proc/self/fd");
+    bool open = false;
+    while (const dirent* entry = fds != nullptr ? ::readdir(fds) : nullptr) {
+        struct stat at {};
+        if (::fstatat(::dirfd(fds), entry->d_name, &at, 0) == 0 && at.st_dev == st.st_dev &&
+            at.st_ino == st.st_ino)
+            open = true;
+    }
+    if (fds != nullptr)
+        ::closedir(fds);
+    return open;
 }
 
 // Runs a scan of `path` on `rows` rows to its end and answers every row.
@@ -170,6 +187,34 @@ TEST(OverviewScanTest, FileThatCannotBeOpenedLeavesEveryRowUnknown) {
     ASSERT_EQ(rows.size(), 10u);
     for (const CByteSummary& row : rows)
         EXPECT_EQ(row.Class(), EByteClass::Unknown);
+}
+
+// Stopped while its workers read, the scan lets go of the file at once, whenever the workers
+// come to end, and keeps the rows it had.
+TEST(OverviewScanTest, StopLetsGoOfTheFileAtOnce) {
+    TempDir dir;
+    const std::string path = dir.Write("text.txt", Text(32 * MiB));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    for (const bool bSampled : {false, true}) {
+        COverviewScan scan;
+        // Rows of 8 MiB, each a while in the refining.
+        ASSERT_TRUE(scan.Start(path, COverviewRows(32 * MiB, 4)));
+        while (bSampled && !scan.IsSampled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(IsOpenHere(st));
+        scan.Stop();
+        EXPECT_FALSE(IsOpenHere(st)) << bSampled;
+        EXPECT_TRUE(scan.IsDone());
+        EXPECT_FALSE(scan.FileChanged());
+        std::vector<CByteSummary> rows;
+        scan.Collect(rows);
+        ASSERT_EQ(rows.size(), 4u);
+        if (bSampled) {
+            for (const CByteSummary& row : rows)
+                EXPECT_EQ(row.Class(), EByteClass::Text);
+        }
+    }
 }
 
 TEST(OverviewScanTest, ChangesOfTheFileAreNoticed) {

@@ -66,6 +66,7 @@ public:
 
     TempDir m_dir;
     COverviewStrip m_strip;
+    std::vector<int64_t> m_marks;
     std::vector<int64_t> m_goTo;
     std::vector<bool> m_pages;
     bool m_bHex = false;
@@ -94,7 +95,8 @@ TEST_F(OverviewStripTest, FrameMarksAndHighlightsFollowTheHeight) {
     const std::string path = m_dir.Write("text.txt", std::string(1000, 'x'));
     Show(path, 1000, 100); // ten bytes a row
     m_strip.SetPage(250, 100);
-    m_strip.SetMarks({-1, 5, 995, 2000});
+    m_marks = {-1, 5, 995, 2000};
+    m_strip.SetMarksSource([this]() -> const std::vector<int64_t>& { return m_marks; });
     m_strip.SetHighlights(COverviewStrip::EHighlight::Selection, {{100, 50}});
     m_strip.SetHighlights(COverviewStrip::EHighlight::Difference, {{0, 1}, {999, 1}});
     EXPECT_EQ(m_strip.PageRows(), std::make_pair(25, 34));
