@@ -1,20 +1,26 @@
 // Times one "Speichern unter" of a data file, or with START and LENGTH one "Bereich speichern
 // unter" of that range, with changes spread evenly over what is copied:
-//   bench_saveas DATA TARGET CHANGES [START LENGTH]
-// Prints the seconds of the copy alone; checks the length and the changed bytes of the copy
-// afterwards.
+//   bench_saveas [--check] DATA TARGET CHANGES [START LENGTH]
+// Prints the seconds of the copy alone; with --check it checks the length and the changed bytes
+// of the copy afterwards (once, outside the rounds a script times as whole commands).
 #include "doc/CPyxwellDoc.h"
 #include "platform/CFileError.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+    if (check) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4 && argc != 6) {
-        std::fprintf(stderr, "usage: %s DATA TARGET CHANGES [START LENGTH]\n", argv[0]);
+        std::fprintf(stderr, "usage: bench_saveas [--check] DATA TARGET CHANGES [START LENGTH]\n");
         return 2;
     }
     const int64_t changes = std::atoll(argv[3]);
@@ -44,6 +50,10 @@ int main(int argc, char** argv) {
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
 
+    if (!check) {
+        std::printf("%.4f\n", took.count());
+        return 0;
+    }
     const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
     for (int64_t i = 0; fd >= 0 && i < changes; ++i) {
         unsigned char byte = 0;

@@ -23,7 +23,7 @@ race() {
         t=$(pyx_time "$@" "$data" "$work/copy")
         rm -f "$work/copy"
         ref=$(awk -v a="$ref" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-        t=$("$PYX_BUILD/benchmarks/bench_saveas" "$data" "$work/copy" "$changes")
+        t=$("$PYX_BUILD/benchmarks/bench_saveas" --check "$data" "$work/copy" "$changes")
         # The sparse copy must stay sparse: its data and the changed blocks, not 2 GiB.
         if [ "$(du -k "$work/copy" | cut -f1)" -gt $((64 * 1024)) ] && [ "$data" = "$work/sparse" ]; then
             echo "saveas-sparse: the copy takes $(du -h "$work/copy" | cut -f1) on disk" >&2

@@ -22,6 +22,9 @@ dd_range() {
     dd if="$dir/data" of="$dir/copy" bs=1M skip=1 count=1024 status=none
     rm -f "$dir/copy"
 }
+# Once with the copy's changed bytes and length checked; the timed rounds do not check.
+"$PYX_BUILD/benchmarks/bench_saveas" --check "$dir/data" "$dir/copy" 10000 "$start" "$length" >/dev/null
+rm -f "$dir/copy"
 cat "$dir/data" > /dev/null
 pyx_turns 5 ours dd_range
 pyx_report "save-range-1GiB (just written, small pages)" "$best_ours" "dd bs=1M" "$best_dd_range"

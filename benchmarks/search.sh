@@ -12,8 +12,8 @@
 #                         cache as a reader brings them in (large folios) unless something
 #                         else had cached them before;
 #   search-usr-text-cold  the page cache of the whole machine dropped (echo 3 >
-#                         /proc/sys/vm/drop_caches) before each side, once; needs root, and says
-#                         so when skipped;
+#                         /proc/sys/vm/drop_caches) before each side, three rounds taking
+#                         turns at going first; needs root, and says so when skipped;
 #   search-small-files    the tree just written and written back (small folios).
 # Lines named -loaded ran with one busy process beside both sides.
 set -euo pipefail
@@ -72,20 +72,33 @@ eval "$("$dialog" list "$dir/names")"
 pyx_report "search-list-1M-shown" "$fill_shown" "no-window" "$fill_bare"
 pyx_report "search-list-1M-sort-name" "$sort_name" "sort -f" "$t_sort"
 
-# Last, so that the lines above find /usr as they always do: each side once after dropping the
-# page cache of the whole machine, ours first, then once more with the busy process beside.
+# Last, so that the lines above find /usr as they always do: each side after dropping the page
+# cache of the whole machine, three rounds with the sides taking turns at going first, the best
+# of each kept; then the same with the busy process beside.
 if [ -w /proc/sys/vm/drop_caches ]; then
     cold() {
         sync
         echo 3 >/proc/sys/vm/drop_caches
         pyx_time "$1"
     }
-    t_ours=$(cold ours_usr)
-    t_rg=$(cold rg_usr)
+    keep() { awk -v a="$1" -v b="${2:-}" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+    cold_turns() {
+        local round t_ours= t_rg=
+        for round in 0 1 2; do
+            if ((round % 2 == 0)); then
+                t_ours=$(keep "$(cold ours_usr)" "$t_ours")
+                t_rg=$(keep "$(cold rg_usr)" "$t_rg")
+            else
+                t_rg=$(keep "$(cold rg_usr)" "$t_rg")
+                t_ours=$(keep "$(cold ours_usr)" "$t_ours")
+            fi
+        done
+        echo "$t_ours $t_rg"
+    }
+    read -r t_ours t_rg < <(cold_turns)
     pyx_report "search-usr-text-cold" "$t_ours" "rg -uuu -a -F --count-matches" "$t_rg"
     pyx_load_start
-    t_ours=$(cold ours_usr)
-    t_rg=$(cold rg_usr)
+    read -r t_ours t_rg < <(cold_turns)
     pyx_load_stop
     pyx_report "search-usr-text-cold-loaded" "$t_ours" "rg -uuu -a -F --count-matches" "$t_rg"
 else
