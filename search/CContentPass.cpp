@@ -7,7 +7,18 @@
 #include <fcntl.h>
 #include <new>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+namespace {
+
+// What the calling thread has read from the disk so far, in the kernel's 512-byte units.
+long DiskBlocksRead() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+}
+
+} // namespace
 
 unsigned CContentPass::DefaultWorkers() {
     return std::clamp(std::thread::hardware_concurrency(), 1U, MAX_WORKERS);
@@ -35,10 +46,11 @@ void CContentPass::Start(const ContentPattern& pattern) {
     m_pattern = pattern;
     if (!m_fnScan)
         m_scanner.emplace(pattern);
-    m_nRunning = m_nWorkers;
-    m_workers.reserve(m_nWorkers);
-    for (unsigned i = 0; i < m_nWorkers; ++i)
-        m_workers.emplace_back(&CContentPass::WorkerProc, this);
+    const unsigned nThreads = std::clamp(m_nWorkers * READERS_PER_WORKER, m_nWorkers, MAX_WORKERS);
+    m_nRunning = nThreads;
+    m_workers.reserve(nThreads);
+    for (unsigned i = 0; i < nThreads; ++i)
+        m_workers.emplace_back(&CContentPass::WorkerProc, this, i);
 }
 
 void CContentPass::Add(const SearchHit& hit) {
@@ -135,9 +147,31 @@ void CContentPass::DropDone() {
     }
 }
 
-void CContentPass::WorkerProc() {
+void CContentPass::CountDiskReads(long before) {
+    const long blocks = DiskBlocksRead() - before;
+    if (blocks <= 0 || m_bFromDisk.load(std::memory_order_relaxed))
+        return;
+    if (m_nDiskBytes.fetch_add(int64_t{blocks} * 512) + int64_t{blocks} * 512 < FROM_DISK)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_bFromDisk.store(true, std::memory_order_release);
+    }
+    m_cv.notify_all();
+}
+
+void CContentPass::WorkerProc(unsigned nWorker) {
     // Named for top and the debugger.
     ::pthread_setname_np(::pthread_self(), "pyx-pass");
+    if (nWorker >= m_nWorkers) {
+        // In reserve until the files come from the disk, or the pass ends without that.
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [this] {
+            return m_bFromDisk.load(std::memory_order_relaxed) || Stopped() ||
+                   (m_bQueueEnded && m_nHolding == 0 && m_nNext == m_nBase + m_files.size() &&
+                    m_returned.empty() && m_deferred.empty());
+        });
+    }
     DirectoryFd dirFd;
     // The files taken at once and their results: one lock for a batch, and the result of one
     // batch goes in as the next is taken. A batch is a small share of the files waiting, so
@@ -196,6 +230,8 @@ void CContentPass::WorkerProc() {
             ++m_nHolding;
             m_strCurrent.assign(batch.front().file->name);
         }
+        const long blocksBefore =
+            m_bFromDisk.load(std::memory_order_relaxed) ? 0 : DiskBlocksRead();
         // Files of the batch not begun when the pass stops give no result.
         for (size_t i = 0; i < batch.size() && !Stopped(); ++i) {
             Result& result = finished.emplace_back();
@@ -212,6 +248,7 @@ void CContentPass::WorkerProc() {
                 break;
             }
         }
+        CountDiskReads(blocksBefore);
     }
     if (bLast && m_fnFinished)
         m_fnFinished();

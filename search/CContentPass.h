@@ -37,6 +37,12 @@
 //
 // Stop() ends every worker at its next block: a file stopped inside gives the count found so
 // far, and a file not yet begun gives no result at all. The destructor stops and waits.
+//
+// Files in the page cache keep one worker per core busy; files on the disk keep each worker
+// waiting for its reads most of the time, and a disk serves several reads at once sooner than
+// the same reads one after the other. So beside its workers the pass holds readers in reserve,
+// which start taking files once the workers have read FROM_DISK bytes from the disk (as the
+// kernel counts a thread's reads from the device), and then for the rest of the pass.
 class CContentPass {
 public:
     // The content scan of one file (CSuchen::ScanContent); called on the workers.
@@ -64,6 +70,10 @@ public:
     static constexpr size_t TAKE_BATCH = 16;
     // After a file of this size, a worker gives the rest of its batch back.
     static constexpr int64_t LONG_FILE = 1 << 20;
+    // Workers and readers in reserve together: this many per worker, at most MAX_WORKERS.
+    static constexpr unsigned READERS_PER_WORKER = 4;
+    // Bytes read from the disk by the pass's threads after which the readers in reserve join.
+    static constexpr int64_t FROM_DISK = int64_t{4} << 20;
     [[nodiscard]] static unsigned DefaultWorkers();
 
     // Without a scan function the pass uses a CContentScanner, opening each file relative to its
@@ -110,6 +120,8 @@ public:
     // The name (without directory) of a file a worker took last, the first of its batch; empty
     // before the first.
     [[nodiscard]] std::string CurrentName() const;
+    // Whether the readers in reserve have joined the workers: the files came from the disk.
+    [[nodiscard]] bool ReadsFromDisk() const { return m_bFromDisk.load(std::memory_order_acquire); }
 
 private:
     // A file waiting or being counted. Its directory is known by number: files come in the
@@ -140,7 +152,11 @@ private:
         NotBegun, // the pass was stopped first
     };
 
-    void WorkerProc();
+    // Worker `nWorker`, counted from 0; those from m_nWorkers on are readers in reserve.
+    void WorkerProc(unsigned nWorker);
+    // Adds the bytes the calling thread read from the disk since `before` (in the kernel's
+    // 512-byte units) to the pass's count; lets the readers in reserve join when it is enough.
+    void CountDiskReads(long before);
     Outcome ScanFile(QueuedFile& file, const std::string& directory, DirectoryFd& dirFd,
                      Result& result);
     // CScannedFiles::Take for a file big enough to be looked for under other names; with
@@ -191,6 +207,9 @@ private:
     unsigned m_nRunning = 0;
     // Workers that have taken files and not yet handed in their results.
     unsigned m_nHolding = 0;
+    // Set under m_lock; read without it too.
+    std::atomic<bool> m_bFromDisk{false};
+    std::atomic<int64_t> m_nDiskBytes{0};
     std::vector<Result> m_results;
     std::string m_strCurrent;
     // Also read without the lock.

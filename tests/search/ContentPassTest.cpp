@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -118,6 +121,62 @@ TEST(ContentPass, CountsEveryFileOnSeveralWorkersWhileFilesAreStillAdded) {
         EXPECT_FALSE(pass.CurrentName().empty());
         EXPECT_EQ(nEnds, 1) << "told once, by the last worker, with " << workers;
         EXPECT_TRUE(bFinishedAtEnd);
+    }
+}
+
+// Drops the file's pages from the page cache; false when some stay (a file system kept in
+// memory, or pages the kernel would not let go).
+bool Evict(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    void* map = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+    bool gone = map != MAP_FAILED;
+    if (gone) {
+        std::vector<unsigned char> resident(
+            static_cast<size_t>((size + ::sysconf(_SC_PAGESIZE) - 1) / ::sysconf(_SC_PAGESIZE)));
+        gone =
+            ::mincore(map, static_cast<size_t>(size), resident.data()) == 0 &&
+            std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+        ::munmap(map, static_cast<size_t>(size));
+    }
+    ::close(fd);
+    return gone;
+}
+
+// Files in the page cache are read by the workers alone; once files come from the disk, the
+// readers in reserve join, and every count is the same either way.
+TEST(ContentPass, ReadersJoinWhenTheFilesComeFromTheDisk) {
+    TempDir dir;
+    constexpr size_t FILES = 48;
+    const size_t fileSize = 2 * static_cast<size_t>(CContentPass::FROM_DISK) / FILES;
+    for (size_t i = 0; i < FILES; ++i) {
+        std::string content(fileSize, '.');
+        for (size_t k = 0; k < i % 5; ++k)
+            content.replace(k * 1000, 3, "key");
+        dir.Write("f" + std::to_string(i), content);
+    }
+    for (const bool bCold : {false, true}) {
+        SCOPED_TRACE(bCold ? "from the disk" : "in the page cache");
+        if (bCold) {
+            for (size_t i = 0; i < FILES; ++i)
+                if (!Evict(dir.File("f" + std::to_string(i))))
+                    GTEST_SKIP() << "the page cache keeps the files of " << dir.Path();
+        }
+        CContentPass pass;
+        pass.SetWorkers(1);
+        pass.Start(Text("key"));
+        for (size_t i = 0; i < FILES; ++i)
+            pass.Add(Hit(dir, "f" + std::to_string(i)));
+        pass.EndInput();
+        const auto results = Collect(pass);
+        ASSERT_EQ(results.size(), FILES);
+        for (const auto& [i, r] : results)
+            EXPECT_EQ(r.count, static_cast<int64_t>(i % 5)) << i;
+        EXPECT_EQ(pass.ReadsFromDisk(), bCold);
     }
 }
 
