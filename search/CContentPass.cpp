@@ -100,6 +100,7 @@ void CContentPass::Stop() {
         m_nStop.store(SEARCH_STOPPING, std::memory_order_release);
     }
     m_cv.notify_all();
+    m_reserveCv.notify_all();
     // A worker waiting for another's count sees the stop under this lock.
     { const std::lock_guard<std::mutex> lock(m_scannedLock); }
     m_scannedCv.notify_all();
@@ -157,7 +158,7 @@ void CContentPass::CountDiskReads(long before) {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_bFromDisk.store(true, std::memory_order_release);
     }
-    m_cv.notify_all();
+    m_reserveCv.notify_all();
 }
 
 void CContentPass::WorkerProc(unsigned nWorker) {
@@ -166,7 +167,7 @@ void CContentPass::WorkerProc(unsigned nWorker) {
     if (nWorker >= m_nWorkers) {
         // In reserve until the files come from the disk, or the pass ends without that.
         std::unique_lock<std::mutex> lock(m_lock);
-        m_cv.wait(lock, [this] {
+        m_reserveCv.wait(lock, [this] {
             return m_bFromDisk.load(std::memory_order_relaxed) || Stopped() ||
                    (m_bQueueEnded && m_nHolding == 0 && m_nNext == m_nBase + m_files.size() &&
                     m_returned.empty() && m_deferred.empty());
@@ -208,6 +209,7 @@ void CContentPass::WorkerProc(unsigned nWorker) {
             const size_t waiting = m_nBase + m_files.size() - m_nNext;
             if (Stopped() || (waiting == 0 && m_returned.empty() && m_deferred.empty())) {
                 bLast = --m_nRunning == 0;
+                m_reserveCv.notify_all();
                 break;
             }
             const auto take = [&](size_t index) {

@@ -207,6 +207,9 @@ private:
     unsigned m_nRunning = 0;
     // Workers that have taken files and not yet handed in their results.
     unsigned m_nHolding = 0;
+    // The readers in reserve wait on their own, so that the handing over of files does not
+    // wake them: for m_bFromDisk, a stop, or the workers' end.
+    std::condition_variable m_reserveCv;
     // Set under m_lock; read without it too.
     std::atomic<bool> m_bFromDisk{false};
     std::atomic<int64_t> m_nDiskBytes{0};
