@@ -46,7 +46,8 @@ void CContentPass::Start(const ContentPattern& pattern) {
     m_pattern = pattern;
     if (!m_fnScan)
         m_scanner.emplace(pattern);
-    const unsigned nThreads = std::clamp(m_nWorkers * READERS_PER_WORKER, m_nWorkers, MAX_WORKERS);
+    const unsigned nThreads =
+        std::max(m_nWorkers, std::min(m_nWorkers * READERS_PER_WORKER, MAX_WORKERS));
     m_nRunning = nThreads;
     m_workers.reserve(nThreads);
     for (unsigned i = 0; i < nThreads; ++i)

@@ -70,7 +70,8 @@ public:
     static constexpr size_t TAKE_BATCH = 16;
     // After a file of this size, a worker gives the rest of its batch back.
     static constexpr int64_t LONG_FILE = 1 << 20;
-    // Workers and readers in reserve together: this many per worker, at most MAX_WORKERS.
+    // Workers and readers in reserve together: this many per worker, at most MAX_WORKERS
+    // (and never fewer than the workers set).
     static constexpr unsigned READERS_PER_WORKER = 4;
     // Bytes read from the disk by the pass's threads after which the readers in reserve join.
     static constexpr int64_t FROM_DISK = int64_t{4} << 20;

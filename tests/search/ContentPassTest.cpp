@@ -94,7 +94,8 @@ TEST(ContentPass, CountsEveryFileOnSeveralWorkersWhileFilesAreStillAdded) {
         dir.Write("f" + std::to_string(i), content);
     }
     const auto expected = [](size_t i) { return static_cast<int64_t>(i % 4); };
-    for (const unsigned workers : {1U, 2U, 5U}) {
+    // More workers than the pass would hold in all (workers and readers in reserve) too.
+    for (const unsigned workers : {1U, 2U, 5U, CContentPass::MAX_WORKERS + 4}) {
         CContentPass pass;
         pass.SetWorkers(workers);
         std::atomic<int> nEnds{0};
