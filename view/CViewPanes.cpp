@@ -422,7 +422,8 @@ int64_t CViewPanes::ScrolledPageStart(int64_t lines) const {
     const int64_t last = m_doc.ResolvePosition(POS_LAST);
     if (start >= last)
         return start;
-    return std::min(last, start + distance);
+    // The sum could pass the largest position.
+    return distance >= last - start ? last : start + distance;
 }
 
 int64_t CViewPanes::CaretFilePos() const {

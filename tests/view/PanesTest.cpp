@@ -406,6 +406,15 @@ TEST_F(PanesTest, StepsNearTheLargestPositionStopAtTheFilesEnd) {
         else
             EXPECT_EQ(from, to);
     }
+
+    // The wheel toward the end from just before the last page goes to the last page, however
+    // far it turns, not round past the largest position.
+    const int64_t lastStart = m_doc.ResolvePosition(POS_LAST);
+    Load(END, lastStart - 1, static_cast<uint32_t>(page));
+    for (const int64_t lines : {1, 3, 1000}) {
+        SCOPED_TRACE(lines);
+        EXPECT_EQ(m_panes.ScrolledPageStart(lines), lastStart);
+    }
 }
 
 } // namespace
