@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -50,8 +51,19 @@ void CContentPass::Start(const ContentPattern& pattern) {
         std::max(m_nWorkers, std::min(m_nWorkers * READERS_PER_WORKER, MAX_WORKERS));
     m_nRunning = nThreads;
     m_workers.reserve(nThreads);
-    for (unsigned i = 0; i < nThreads; ++i)
-        m_workers.emplace_back(&CContentPass::WorkerProc, this, i);
+    for (unsigned i = 0; i < nThreads; ++i) {
+        try {
+            m_workers.emplace_back(&CContentPass::WorkerProc, this, i);
+        } catch (const std::system_error&) {
+            // Readers in reserve only help: near the process's limit of threads the pass goes
+            // on without those it could not start.
+            if (i < m_nWorkers)
+                throw;
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_nRunning -= nThreads - i;
+            break;
+        }
+    }
 }
 
 void CContentPass::Add(const SearchHit& hit) {
