@@ -1,6 +1,5 @@
-// The comparison of two files as "Vergleichen mit ..." makes it, and a helper for the page cache:
+// The comparison of two files as "Vergleichen mit ..." makes it:
 //   compare_bench compare A B   prints the runs, the differing bytes and the peak memory (KiB)
-//   compare_bench evict FILE... drops the files' clean pages from the page cache
 #include "compare/CFileCompare.h"
 #include "doc/CCopyProgress.h"
 #include "platform/CFileError.h"
@@ -9,25 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "evict") == 0) {
-        for (int i = 2; i < argc; ++i) {
-            const int fd = ::open(argv[i], O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::fdatasync(fd) != 0 ||
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
-                std::perror(argv[i]);
-                return 1;
-            }
-            ::close(fd);
-        }
-        return 0;
-    }
     if (argc != 4 || std::strcmp(argv[1], "compare") != 0) {
-        std::fprintf(stderr, "usage: %s compare A B | evict FILE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s compare A B\n", argv[0]);
         return 2;
     }
     try {

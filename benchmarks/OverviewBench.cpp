@@ -11,7 +11,6 @@
 //                                   with the strip beside the view or the view alone
 //   overview_bench restart FILE     the wait for the strip's scan to start over (a new height,
 //                                   another file) while it refines FILE in the background
-//   overview_bench evict FILE       drops FILE from the page cache (prints nothing)
 // benchmarks/overview.sh runs them in turns against their references.
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
@@ -29,12 +28,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -193,16 +190,6 @@ int Marks(int argc, char** argv, bool bStrip) {
     return 0;
 }
 
-int Evict(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 1;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -219,10 +206,8 @@ int main(int argc, char** argv) {
         return Marks(argc, argv, std::string(argv[3]) == "strip");
     if (mode == "restart" && argc == 3)
         return Restart(argv[2]);
-    if (mode == "evict" && argc == 3)
-        return Evict(argv[2]);
     std::fprintf(stderr,
-                 "usage: overview_bench open|first|refine|restart|evict FILE | flip FILE on|off | "
+                 "usage: overview_bench open|first|refine|restart FILE | flip FILE on|off | "
                  "marks FILE strip|none\n");
     return 2;
 }

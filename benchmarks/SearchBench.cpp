@@ -269,8 +269,12 @@ int main(int argc, char** argv) {
                     static_cast<long long>(walk.m_nBytes));
         return 0;
     }
-    if (command == "evict" && argc == 3)
-        return Evict(argv[2]);
+    if (command == "evict" && argc >= 3) {
+        for (int i = 2; i < argc; ++i)
+            if (Evict(argv[i]) != 0)
+                return 1;
+        return 0;
+    }
     if (command == "pages" && argc == 3)
         return Pages(argv[2]);
     if (command == "tree" && argc == 5)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Comparing two files as "Vergleichen mit ..." does it, against cmp doing the whole job.
 # compare-equal-1GiB: two equal files of 1 GiB, which cmp reads to their ends, both in the page
-# cache as they were written (small pages); compare-equal-1GiB-cat-read: the same after they were
-# dropped from the cache and read in afresh by cat (large pages). compare-sparse-20GiB: two sparse
+# cache as they were written (small pages), then the same after they were dropped from the cache
+# and read in afresh by cat (large pages). compare-sparse-20GiB: two sparse
 # files of 20 GiB with five planted differences, against cmp -l writing every differing byte to
 # a file; then the peak memory of the program comparing them, and of cmp. The sides take turns,
 # five times (three for the sparse files), and each keeps its best time.
@@ -19,11 +19,10 @@ ours_equal() { "$prog" compare "$dir/a" "$dir/b"; }
 cmp_equal() { cmp "$dir/a" "$dir/b"; }
 [ "$(ours_equal | cut -d' ' -f1,2)" = "0 0" ] || { echo "compare: equal files differ" >&2; exit 1; }
 pyx_turns 5 ours_equal cmp_equal
-pyx_report "compare-equal-1GiB" "$best_ours_equal" "cmp" "$best_cmp_equal"
-"$prog" evict "$dir/a" "$dir/b"
-cat "$dir/a" "$dir/b" >/dev/null
+pyx_report "compare-equal-1GiB (just written, small pages)" "$best_ours_equal" "cmp" "$best_cmp_equal"
+pyx_readin "$dir/a" "$dir/b"
 pyx_turns 5 ours_equal cmp_equal
-pyx_report "compare-equal-1GiB-cat-read" "$best_ours_equal" "cmp" "$best_cmp_equal"
+pyx_report "compare-equal-1GiB (read in by cat, large pages)" "$best_ours_equal" "cmp" "$best_cmp_equal"
 rm -f "$dir/a" "$dir/b"
 
 # Five bytes that differ, one of them the last, and 1 MiB of equal data in both.

@@ -46,6 +46,5 @@ run() {
 
 cat "$data" >/dev/null
 run "just written, small pages"
-dd if="$data" iflag=nocache count=0 status=none
-cat "$data" >/dev/null
+pyx_readin "$data"
 run "read in by cat"

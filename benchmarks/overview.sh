@@ -12,8 +12,9 @@
 #   same on the idle machine;
 # - the marks a search leaves, 30 million in that 1 GiB: the program's peak memory and one Space
 #   with the strip beside the view, against the view alone.
-# Our times are measured inside the program (from before the open to the end), the references'
-# the same way or as whole commands; the sides take turns and keep their best.
+# Where both sides are ours, the times are measured inside the program (from before the open to
+# the end); against cat both sides are timed as whole commands. The sides take turns and keep
+# their best.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
 prog="$PYX_BUILD/benchmarks/overview_bench"
@@ -41,15 +42,14 @@ cat_random() { cat "$random"; }
 refine_turns() {
     local ours= ref=
     for round in 1 2 3; do
-        ours=$(keep "$("$prog" refine "$random")" "$ours")
+        ours=$(keep "$(pyx_time "$prog" refine "$random")" "$ours")
         ref=$(keep "$(pyx_time cat_random)" "$ref")
     done
     echo "$ours $ref"
 }
 read -r ours ref < <(refine_turns)
 pyx_report "overview-refine-1GiB" "$ours" "cat-small-pages" "$ref"
-"$prog" evict "$random"
-cat "$random" >/dev/null
+pyx_readin "$random"
 read -r ours ref < <(refine_turns)
 pyx_report "overview-refine-1GiB" "$ours" "cat-large-pages" "$ref"
 

@@ -28,7 +28,6 @@ rm -f "$dir/copy"
 cat "$dir/data" > /dev/null
 pyx_turns 5 ours dd_range
 pyx_report "save-range-1GiB (just written, small pages)" "$best_ours" "dd bs=1M" "$best_dd_range"
-dd if="$dir/data" iflag=nocache count=0 status=none
-cat "$dir/data" > /dev/null
+pyx_readin "$dir/data"
 pyx_turns 5 ours dd_range
 pyx_report "save-range-1GiB (read in by cat)" "$best_ours" "dd bs=1M" "$best_dd_range"

@@ -14,7 +14,8 @@
 #   search-usr-text-cold  the page cache of the whole machine dropped (echo 3 >
 #                         /proc/sys/vm/drop_caches) before each side, three rounds taking
 #                         turns at going first; needs root, and says so when skipped;
-#   search-small-files    the tree just written and written back (small folios).
+#   search-small-files    the tree just written and written back (small folios); -readin:
+#                         dropped from the cache and read in again by cat.
 # Lines named -loaded ran with one busy process beside both sides.
 set -euo pipefail
 source "$PYX_BENCH_DIR/common.inc"
@@ -32,6 +33,7 @@ rg_usr_i() { rg -uuu -a -F -i --count-matches "$text" /usr >"$dir/rg.out" 2>/dev
 grep_usr() { grep -r -c -F -a "$text" /usr >"$dir/grep.out" 2>/dev/null || true; }
 
 rg_usr
+echo "# /usr warm: read through once by rg before the turns" >&2
 pyx_turns 3 ours_usr rg_usr grep_usr
 pyx_report "search-usr-text" "$best_ours_usr" "rg -uuu -a -F --count-matches" "$best_rg_usr"
 pyx_report "search-usr-text" "$best_ours_usr" "grep -r -c -F -a" "$best_grep_usr"
@@ -51,6 +53,7 @@ sync
 ours_small() { "$dialog" search "$dir/tree" "$text" "$dir/pyxwell.ini" exact; }
 rg_small() { rg -uuu -a -F --count-matches "$text" "$dir/tree" >"$dir/rg.out" || true; }
 rg_small
+echo "# tree fresh: just written and written back (small pages)" >&2
 pyx_turns 3 ours_small rg_small
 pyx_report "search-small-files" "$best_ours_small" "rg -uuu -a -F --count-matches" "$best_rg_small"
 pyx_load_start
@@ -58,6 +61,18 @@ pyx_turns 3 ours_small rg_small
 pyx_load_stop
 pyx_report "search-small-files-loaded" "$best_ours_small" "rg -uuu -a -F --count-matches" \
     "$best_rg_small"
+# The same tree dropped from the page cache and read in again by cat.
+mapfile -d '' small < <(find "$dir/tree" -type f -print0)
+pyx_readin "${small[@]}"
+echo "# tree readin: dropped from the page cache, read in again by cat" >&2
+pyx_turns 3 ours_small rg_small
+pyx_report "search-small-files-readin" "$best_ours_small" "rg -uuu -a -F --count-matches" \
+    "$best_rg_small"
+pyx_load_start
+pyx_turns 3 ours_small rg_small
+pyx_load_stop
+pyx_report "search-small-files-readin-loaded" "$best_ours_small" \
+    "rg -uuu -a -F --count-matches" "$best_rg_small"
 rm -rf "$dir/tree"
 
 ours_walk() { "$engine" walk / ''; }
