@@ -2,6 +2,7 @@
 
 #include "app/CPyxwellApp.h"
 #include "compare/CCompareCommand.h"
+#include "view/CPyxwellView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -35,7 +36,7 @@ void CAppStart::InitInstance() {
     QGuiApplication::setWindowIcon(m_pFrame->windowIcon());
 
     if (qEnvironmentVariableIsSet(QUIT_AFTER_PAINT))
-        m_pFrame->centralWidget()->installEventFilter(this);
+        m_pFrame->View()->installEventFilter(this);
 
     // Shown before the file opens, so that the view has its size when it asks for the first
     // page and an "Open-Fehler" box has a window to stand on.
@@ -57,7 +58,7 @@ void CAppStart::InitInstance() {
 }
 
 bool CAppStart::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched == m_pFrame->centralWidget()) {
+    if (event->type() == QEvent::Paint && watched == m_pFrame->View()) {
         // Quit once this paint is done.
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         watched->removeEventFilter(this);

@@ -54,6 +54,23 @@ TEST_F(AppStartTest, OpensTheCommandLineFileWithItsMarksOnceOnly) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 }
 
+// Start-up is measured from the process start to the first painted page: with the variable set,
+// the program quits once the view has painted, whatever else the window holds beside it.
+TEST_F(AppStartTest, QuitsAfterTheFirstPaintWhenAsked) {
+    m_app.m_strCmdFile = m_dir.Write("daten.bin", Pattern(5000));
+    qputenv(CAppStart::QUIT_AFTER_PAINT, "1");
+    CAppStart start(m_app);
+    start.InitInstance();
+    qunsetenv(CAppStart::QUIT_AFTER_PAINT);
+    bool bTimedOut = false;
+    QTimer::singleShot(5000, qApp, [&bTimedOut] {
+        bTimedOut = true;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(bTimedOut);
+}
+
 TEST_F(AppStartTest, WithoutAFileTheDocumentIsUntitled) {
     CAppStart start(m_app);
     start.InitInstance();
