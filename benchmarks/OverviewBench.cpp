@@ -64,10 +64,6 @@ bool OpenDocument(CPyxwellDoc& doc, const char* path) {
            doc.MoveTo(POS_FIRST, true);
 }
 
-std::string FdPath(const CPyxwellDoc& doc) {
-    return "/proc/self/fd/" + std::to_string(doc.m_file.Fd());
-}
-
 int Scan(const char* path, bool bRefine) {
     const Clock::time_point start = Clock::now();
     BenchView view;
@@ -78,7 +74,7 @@ int Scan(const char* path, bool bRefine) {
     COverviewScan scan;
     scan.SetBackground(false);
     scan.SetRefine(bRefine);
-    if (!scan.Start(FdPath(doc), COverviewRows(doc.m_nFileLength, ROWS)))
+    if (!scan.Start(doc.m_file.OpenName(), COverviewRows(doc.m_nFileLength, ROWS)))
         return 1;
     while (bRefine ? !scan.IsDone() : !scan.IsSampled())
         std::this_thread::sleep_for(std::chrono::microseconds(50));

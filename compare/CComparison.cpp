@@ -85,7 +85,7 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
     CPosixFile data;
     // The open file through a description of its own, so that reading ahead for the
     // comparison leaves the view's reading of it alone.
-    const std::string dataPath = "/proc/self/fd/" + std::to_string(m_doc.m_file.Fd());
+    const std::string dataPath = m_doc.m_file.OpenName();
     // An error of the open file is told by its own name.
     const auto report = [&](const CFileError& error) {
         m_ui.ReportFileError(
@@ -104,10 +104,7 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
     // that hold for neither state of it.
     const CPosixFile::SStatus statusA = data.CurrentStatus();
     const CPosixFile::SStatus statusB = other->CurrentStatus();
-    std::vector<CFileCompare::SChange> changes;
-    for (auto it = m_doc.m_arChanges.begin(); it != m_doc.m_arChanges.end() && it->first < lengthA;
-         ++it)
-        changes.push_back({it->first, static_cast<unsigned char>(it->second & 0xFF)});
+    const std::vector<SByteChange> changes = m_doc.ChangesIn(0, lengthA);
 
     CFileCompare compare(m_nRunLimit);
     compare.SetMapBuckets(MAP_BUCKETS);

@@ -26,7 +26,8 @@ class IDocUi;
 // told when the next page is read, as for the open file.
 class CComparison : public IPageCompare {
 public:
-    // The buckets of DifferenceMap.
+    // The equal stretches of the shorter file's length in which the differing bytes of a held
+    // comparison are counted, for DifferenceRanges.
     static constexpr size_t MAP_BUCKETS = 4096;
 
     // More runs than `nRunLimit` are not turned into marks.
@@ -50,10 +51,8 @@ public:
     // The other file's byte at `pos`: none without a comparison, beyond its end, or when it
     // cannot be read.
     [[nodiscard]] std::optional<unsigned char> OtherByte(int64_t pos);
-    // The differing bytes of the held comparison in MAP_BUCKETS equal stretches of the shorter
-    // file's length; empty when that is 0.
-    [[nodiscard]] const std::vector<int64_t>& DifferenceMap() const { return m_arMap; }
-    // The stretches of DifferenceMap that hold a differing byte, as ranges of the file.
+    // The stretches of MAP_BUCKETS that hold a differing byte, as ranges of the file; none when
+    // the shorter file is empty.
     [[nodiscard]] std::vector<SOverviewRange> DifferenceRanges() const;
     // Told whenever a comparison begins to be held or is dropped.
     void SetChangedHandler(std::function<void()> handler) { m_fnChanged = std::move(handler); }

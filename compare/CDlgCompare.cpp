@@ -1,6 +1,7 @@
 #include "compare/CDlgCompare.h"
 
 #include "dialogs/CMarksModeBox.h"
+#include "frame/DecodePath.h"
 
 #include <QApplication>
 #include <QFile>
@@ -77,7 +78,7 @@ bool CDlgCompare::Replace() const {
 void CDlgCompare::OnBrowse() {
     std::string chosen;
     if (m_fnBrowse && m_fnBrowse(chosen))
-        m_pPath->setText(QFile::decodeName(QByteArray::fromStdString(chosen)));
+        m_pPath->setText(DecodePath(chosen));
 }
 
 void CDlgCompare::accept() {

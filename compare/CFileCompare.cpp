@@ -146,7 +146,7 @@ void CFileCompare::CompareBlock(const unsigned char* a, const unsigned char* b, 
 }
 
 CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA,
-                                            const std::vector<SChange>& changes,
+                                            const std::vector<SByteChange>& changes,
                                             const CPosixFile& b, int64_t lengthB,
                                             CCopyProgress& progress) {
     m_nCommon = std::max<int64_t>(0, std::min(lengthA, lengthB));

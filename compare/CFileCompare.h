@@ -1,5 +1,7 @@
 #pragma once
 
+#include "doc/SByteChange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,11 +18,6 @@ class CPosixFile;
 // file may carry unsaved changes, laid over its blocks, so that it is compared as it is shown.
 class CFileCompare {
 public:
-    // A changed byte of the first file.
-    struct SChange {
-        int64_t pos;
-        unsigned char value;
-    };
     enum class EResult { Done, Stopped, FileChanged };
 
     // Bytes read from each file at a time.
@@ -37,7 +34,7 @@ public:
     // counts the bytes of the common length dealt with; a cancel there stops the comparison
     // at its next block, and its results then say nothing. FileChanged: a file ended before
     // its length, having shrunk meanwhile. Read errors throw CFileError.
-    EResult Compare(const CPosixFile& a, int64_t lengthA, const std::vector<SChange>& changes,
+    EResult Compare(const CPosixFile& a, int64_t lengthA, const std::vector<SByteChange>& changes,
                     const CPosixFile& b, int64_t lengthB, CCopyProgress& progress);
 
     // The differing bytes, counted in `buckets` equal stretches of the common length (the last

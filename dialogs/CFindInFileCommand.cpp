@@ -25,8 +25,8 @@ void CFindInFileCommand::OnInDateiSuchen() {
     // The document shows the file it holds open, which its name may no longer lead to (renamed,
     // replaced or deleted, also while the window is open): the search reads it through the
     // document's descriptor.
-    m_pDialog->Prepare("/proc/self/fd/" + std::to_string(m_doc.m_file.Fd()), m_doc.GetPathName(),
-                       m_doc.m_nFileLength, m_doc.HasChanges());
+    m_pDialog->Prepare(m_doc.m_file.OpenName(), m_doc.GetPathName(), m_doc.m_nFileLength,
+                       m_doc.HasChanges());
     // Window-modal without a nested event loop: the scan's progress keeps the window alive,
     // and no other file can be opened meanwhile.
     m_pDialog->open();

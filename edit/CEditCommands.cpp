@@ -257,8 +257,8 @@ void CEditCommands::OnChecksums() {
     const int64_t length = whole ? m_doc.m_nFileLength : selection.Length();
     // Read through a name of the open file of its own: the pass does not share the
     // document's descriptor, which goes when another file is opened.
-    m_pChecksums = new CDlgChecksums("/proc/self/fd/" + std::to_string(m_doc.m_file.Fd()), start,
-                                     length, whole, m_doc.ChangesIn(start, length), &m_window);
+    m_pChecksums = new CDlgChecksums(m_doc.m_file.OpenName(), start, length, whole,
+                                     m_doc.ChangesIn(start, length), &m_window);
     m_pChecksums->setAttribute(Qt::WA_DeleteOnClose);
     m_pChecksums->open();
     m_pChecksums->Start();

@@ -50,8 +50,3 @@ void CByteHistogram::AddZeros(uint64_t n) {
     m_an[0] += n;
     m_nTotal += n;
 }
-
-void CByteHistogram::Clear() {
-    m_an.fill(0);
-    m_nTotal = 0;
-}

@@ -10,7 +10,6 @@ public:
     void Add(const unsigned char* data, size_t n);
     // Bytes known to be zero without reading them: the holes of a sparse file.
     void AddZeros(uint64_t n);
-    void Clear();
 
     [[nodiscard]] uint64_t Count(unsigned char b) const { return m_an[b]; }
     [[nodiscard]] uint64_t Total() const { return m_nTotal; }

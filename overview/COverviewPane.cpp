@@ -89,8 +89,7 @@ void COverviewPane::Sync() {
         m_nLength = m_doc.m_nFileLength;
         // Through the document's own descriptor: the file it holds, whatever its name leads to
         // now.
-        m_pStrip->SetFile(bOpen ? "/proc/self/fd/" + std::to_string(m_doc.m_file.Fd()) : "",
-                          m_nLength);
+        m_pStrip->SetFile(bOpen ? m_doc.m_file.OpenName() : "", m_nLength);
     }
     m_pStrip->SetPage(m_doc.m_nPageStart, m_doc.m_nPageBytes);
     if (m_bMarksChanged) {

@@ -64,7 +64,6 @@ public:
     // end after sampling.
     void SetRefine(bool bRefine) { m_bRefine = bRefine; }
 
-    [[nodiscard]] const COverviewRows& Rows() const { return m_rows; }
     // Copies the rows found since the last call into `rows` (resized to the rows' count) and
     // answers whether there were any.
     bool Collect(std::vector<CByteSummary>& rows);

@@ -11,11 +11,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
-// The angle of one notch of a mouse wheel, in eighths of a degree.
-constexpr int WHEEL_NOTCH = 120;
 // The widths of a highlight bar at the left edge and of the lane of the marks' ticks at the
 // right edge.
 constexpr int BAR_WIDTH = 3;
@@ -321,14 +320,11 @@ void COverviewStrip::mouseMoveEvent(QMouseEvent* e) {
 void COverviewStrip::wheelEvent(QWheelEvent* e) {
     e->accept();
     const QPoint angle = e->angleDelta();
-    m_nWheelSum += angle.y() != 0 ? angle.y() : angle.x();
-    // Turning the wheel away from the user goes towards the file's start, as in the view.
-    while (m_nWheelSum >= WHEEL_NOTCH || m_nWheelSum <= -WHEEL_NOTCH) {
-        const bool bNext = m_nWheelSum < 0;
-        m_nWheelSum += bNext ? WHEEL_NOTCH : -WHEEL_NOTCH;
-        if (m_fnPage)
-            m_fnPage(bNext);
-    }
+    // A page a notch; turning the wheel away from the user goes towards the file's start, as
+    // in the view.
+    const int64_t steps = m_wheel.Turn(angle.y() != 0 ? angle.y() : angle.x(), 1, true);
+    for (int64_t i = 0; m_fnPage && i < std::abs(steps); ++i)
+        m_fnPage(steps < 0);
 }
 
 QString COverviewStrip::RowToolTip(int y) const {

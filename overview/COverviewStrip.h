@@ -3,6 +3,7 @@
 #include "overview/CByteSummary.h"
 #include "overview/COverviewRows.h"
 #include "overview/COverviewScan.h"
+#include "view/CWheelSteps.h"
 
 #include <QBasicTimer>
 #include <QColor>
@@ -132,8 +133,8 @@ private:
     QBasicTimer m_resizeTimer;
     // The row the last click or drag went to; a drag asks again only for another row.
     int m_nDragRow = -1;
-    // Wheel turns not yet a whole notch, in eighths of a degree.
-    int m_nWheelSum = 0;
+    // Wheel turns, a page a notch.
+    CWheelSteps m_wheel;
     std::function<bool()> m_fnIsHex;
     std::function<void(int64_t)> m_fnGoTo;
     std::function<void(bool)> m_fnPage;

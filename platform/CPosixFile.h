@@ -24,6 +24,9 @@ public:
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
     [[nodiscard]] int Fd() const { return m_fd; }
     [[nodiscard]] const std::string& Path() const { return m_path; }
+    // A name of the open file that stays with it even when its path is renamed or replaced:
+    // for a worker that opens the file it is to read for itself.
+    [[nodiscard]] std::string OpenName() const { return "/proc/self/fd/" + std::to_string(m_fd); }
     // Length as taken at open: the size of a regular file, the end of a block device.
     [[nodiscard]] int64_t Length() const { return m_length; }
     // Length at this moment: a regular file may have grown or shrunk since it was opened; a

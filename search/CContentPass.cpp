@@ -161,8 +161,12 @@ void CContentPass::DropDone() {
     }
 }
 
-void CContentPass::CountDiskReads(long before) {
-    const long blocks = DiskBlocksRead() - before;
+bool CContentPass::Drained() const {
+    return m_bQueueEnded && m_nHolding == 0 && m_nNext == m_nBase + m_files.size() &&
+           m_returned.empty() && m_deferred.empty();
+}
+
+void CContentPass::CountDiskReads(long blocks) {
     if (blocks <= 0 || m_bFromDisk.load(std::memory_order_relaxed))
         return;
     if (m_nDiskBytes.fetch_add(int64_t{blocks} * 512) + int64_t{blocks} * 512 < FROM_DISK)
@@ -181,11 +185,10 @@ void CContentPass::WorkerProc(unsigned nWorker) {
         // In reserve until the files come from the disk, or the pass ends without that.
         std::unique_lock<std::mutex> lock(m_lock);
         m_reserveCv.wait(lock, [this] {
-            return m_bFromDisk.load(std::memory_order_relaxed) || Stopped() ||
-                   (m_bQueueEnded && m_nHolding == 0 && m_nNext == m_nBase + m_files.size() &&
-                    m_returned.empty() && m_deferred.empty());
+            return m_bFromDisk.load(std::memory_order_relaxed) || Stopped() || Drained();
         });
     }
+    long blocksRead = DiskBlocksRead();
     DirectoryFd dirFd;
     // The files taken at once and their results: one lock for a batch, and the result of one
     // batch goes in as the next is taken. A batch is a small share of the files waiting, so
@@ -219,12 +222,12 @@ void CContentPass::WorkerProc(unsigned nWorker) {
                 return m_nNext < m_nBase + m_files.size() || !m_returned.empty() ||
                        (m_bQueueEnded && (!m_deferred.empty() || m_nHolding == 0)) || Stopped();
             });
-            const size_t waiting = m_nBase + m_files.size() - m_nNext;
-            if (Stopped() || (waiting == 0 && m_returned.empty() && m_deferred.empty())) {
+            if (Stopped() || Drained()) {
                 bLast = --m_nRunning == 0;
                 m_reserveCv.notify_all();
                 break;
             }
+            const size_t waiting = m_nBase + m_files.size() - m_nNext;
             const auto take = [&](size_t index) {
                 QueuedFile& file = m_files[index - m_nBase];
                 batch.push_back({index, &file, &m_dirs[file.dir - m_nDirBase]});
@@ -245,8 +248,6 @@ void CContentPass::WorkerProc(unsigned nWorker) {
             ++m_nHolding;
             m_strCurrent.assign(batch.front().file->name);
         }
-        const long blocksBefore =
-            m_bFromDisk.load(std::memory_order_relaxed) ? 0 : DiskBlocksRead();
         // Files of the batch not begun when the pass stops give no result.
         for (size_t i = 0; i < batch.size() && !Stopped(); ++i) {
             Result& result = finished.emplace_back();
@@ -263,7 +264,11 @@ void CContentPass::WorkerProc(unsigned nWorker) {
                 break;
             }
         }
-        CountDiskReads(blocksBefore);
+        if (!m_bFromDisk.load(std::memory_order_relaxed)) {
+            const long blocks = DiskBlocksRead();
+            CountDiskReads(blocks - blocksRead);
+            blocksRead = blocks;
+        }
     }
     if (bLast && m_fnFinished)
         m_fnFinished();

@@ -155,9 +155,11 @@ private:
 
     // Worker `nWorker`, counted from 0; those from m_nWorkers on are readers in reserve.
     void WorkerProc(unsigned nWorker);
-    // Adds the bytes the calling thread read from the disk since `before` (in the kernel's
-    // 512-byte units) to the pass's count; lets the readers in reserve join when it is enough.
-    void CountDiskReads(long before);
+    // Every file is in and counted, and none is held, waiting, given back or put off; m_lock held.
+    [[nodiscard]] bool Drained() const;
+    // Adds `blocks` read from the disk (in the kernel's 512-byte units) to the pass's count; lets
+    // the readers in reserve join when it is enough.
+    void CountDiskReads(long blocks);
     Outcome ScanFile(QueuedFile& file, const std::string& directory, DirectoryFd& dirFd,
                      Result& result);
     // CScannedFiles::Take for a file big enough to be looked for under other names; with

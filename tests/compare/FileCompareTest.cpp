@@ -67,7 +67,7 @@ struct SResult {
 
 SResult RunCompare(CFileCompare& compare, const std::string& pathA, int64_t lengthA,
                    const std::string& pathB, int64_t lengthB,
-                   const std::vector<CFileCompare::SChange>& changes = {}) {
+                   const std::vector<SByteChange>& changes = {}) {
     CPosixFile a;
     CPosixFile b;
     a.OpenRead(pathA);
@@ -182,7 +182,7 @@ TEST(FileCompare, ComparesTheFirstFileWithItsChanges) {
     const std::string a = MakeFile(dir, "a", length, true, {Same(MIB, 4096), Flip(MIB + 20, 1)});
     const std::string b = MakeFile(dir, "b", length, true, {Same(MIB, 4096), Flip(MIB + 30, 1)});
     const auto bAt = [](int64_t pos) { return Flip(pos, 1).bytes[0]; };
-    const std::vector<CFileCompare::SChange> changes = {
+    const std::vector<SByteChange> changes = {
         {10, 0},                                          // as on disk: no difference
         {MIB + 20, static_cast<unsigned char>(MIB + 20)}, // undoes the difference on disk
         {MIB + 30, bAt(MIB + 30)},                        // makes it equal to the other file
