@@ -7,6 +7,7 @@
 #include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
 #include "tests/support/CFakeUi.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -54,9 +55,9 @@ protected:
     QPoint Centre(CFieldRef ref) { return View().FieldRect(ref).center(); }
     // Whether the overview strip shows a row of differences.
     bool StripShowsDifferences() {
-        const std::vector<unsigned char>& rows =
-            m_pFrame->Overview()->Strip()->HighlightRows(COverviewStrip::EHighlight::Difference);
-        return std::any_of(rows.begin(), rows.end(), [](unsigned char b) { return b != 0; });
+        return !FlaggedRows(m_pFrame->Overview()->Strip()->HighlightRows(
+                                COverviewStrip::EHighlight::Difference))
+                    .empty();
     }
 
     TempDir m_dir;

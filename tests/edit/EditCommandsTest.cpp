@@ -9,6 +9,7 @@
 #include "overview/COverviewPane.h"
 #include "platform/CProfileStore.h"
 #include "tests/support/CFakeUi.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TempDir.h"
 #include "view/CPyxwellView.h"
 
@@ -80,9 +81,9 @@ protected:
     QString SelectionText() { return m_pFrame->StatusBar()->SelectionLabel()->text(); }
     // Whether the overview strip shows the choice on a row.
     bool StripShowsSelection() {
-        const std::vector<unsigned char>& rows =
-            m_pFrame->Overview()->Strip()->HighlightRows(COverviewStrip::EHighlight::Selection);
-        return std::any_of(rows.begin(), rows.end(), [](unsigned char b) { return b != 0; });
+        return !FlaggedRows(m_pFrame->Overview()->Strip()->HighlightRows(
+                                COverviewStrip::EHighlight::Selection))
+                    .empty();
     }
 
     TempDir m_dir;

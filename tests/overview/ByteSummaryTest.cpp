@@ -1,5 +1,6 @@
 #include "overview/CByteHistogram.h"
 #include "overview/CByteSummary.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,6 @@
 
 namespace {
 
-std::vector<unsigned char> Random(size_t n, unsigned seed = 1) {
-    std::mt19937 random(seed);
-    std::vector<unsigned char> bytes(n);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(random());
-    return bytes;
-}
-
-std::vector<unsigned char> Text(size_t n) {
-    const std::string line = "Der Inhalt einer Datei, Zeile um Zeile;\tmit Tabulator.\r\n";
-    std::vector<unsigned char> bytes(n);
-    for (size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<unsigned char>(line[i % line.size()]);
-    return bytes;
-}
-
 CByteHistogram Histogram(const std::vector<unsigned char>& bytes) {
     CByteHistogram histogram;
     histogram.Add(bytes.data(), bytes.size());
@@ -36,7 +21,7 @@ CByteHistogram Histogram(const std::vector<unsigned char>& bytes) {
 TEST(ByteSummaryTest, HistogramCountsEveryByte) {
     // Lengths around the switch to the four tables and tails of every length below eight.
     for (const size_t n : {size_t{0}, size_t{7}, size_t{4095}, size_t{4096}, size_t{100003}}) {
-        std::vector<unsigned char> bytes = Random(n, static_cast<unsigned>(n));
+        std::vector<unsigned char> bytes = RandomBytes(n, static_cast<unsigned>(n));
         // A run of equal bytes, the case the tables are there for.
         for (size_t i = 0; i < n / 3; ++i)
             bytes[i] = 0xAB;
@@ -66,9 +51,9 @@ TEST(ByteSummaryTest, ClassesAndEntropyOfMadeUpData) {
     std::vector<unsigned char> mostlyZero(1000, 0);
     for (size_t i = 0; i < 50; ++i)
         mostlyZero[i * 20] = 0x41;
-    const std::vector<unsigned char> random = Random(1 << 20);
+    const std::vector<unsigned char> random = RandomBytes(1 << 20);
     const std::vector<unsigned char> sample(random.begin(), random.begin() + 4096);
-    const std::vector<unsigned char> textSample = Text(4096);
+    const std::vector<unsigned char> textSample = TextBytes(4096);
 
     const struct {
         const char* name;
@@ -83,7 +68,7 @@ TEST(ByteSummaryTest, ClassesAndEntropyOfMadeUpData) {
         {"zeros", std::vector<unsigned char>(5000, 0), 5000, 0, EByteClass::Zero, 0, 0, true},
         {"holes alone", {}, 0, 1 << 30, EByteClass::Zero, 0, 0, true},
         {"mostly zeros", mostlyZero, 1000, 0, EByteClass::Zero, 0.28, 0.29, true},
-        {"text", Text(10000), 10000, 0, EByteClass::Text, 3.5, 5.0, true},
+        {"text", TextBytes(10000), 10000, 0, EByteClass::Text, 3.5, 5.0, true},
         {"random", random, random.size(), 0, EByteClass::HighEntropy, 7.999, 8.0, true},
         {"every value as often", everyValue, everyValue.size(), 0, EByteClass::HighEntropy, 8, 8,
          true},
@@ -97,7 +82,7 @@ TEST(ByteSummaryTest, ClassesAndEntropyOfMadeUpData) {
          true},
         {"random sample beside holes", sample, 1 << 20, 1 << 20, EByteClass::Binary, 4.9, 5.0,
          false},
-        {"holes with a little text", Text(100), 100, 100000, EByteClass::Zero, 0, 0.1, true},
+        {"holes with a little text", TextBytes(100), 100, 100000, EByteClass::Zero, 0, 0.1, true},
         // Nothing read of the data: nothing known.
         {"data not read", {}, 1000, 0, EByteClass::Unknown, 0, 0, false},
         {"data not read beside holes", {}, 1000, 1000, EByteClass::Unknown, 0, 0, false},

@@ -8,6 +8,7 @@
 #include "platform/CProfileStore.h"
 #include "view/CPyxwellView.h"
 #include "tests/support/CFakeUi.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -31,14 +32,6 @@ void Idle() {
     QEventLoop loop;
     QTimer::singleShot(5, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-std::vector<int> Flagged(const std::vector<unsigned char>& rows) {
-    std::vector<int> flagged;
-    for (size_t y = 0; y < rows.size(); ++y)
-        if (rows[y] != 0)
-            flagged.push_back(static_cast<int>(y));
-    return flagged;
 }
 
 // The main window with a file of text open: the strip beside the view follows the document.
@@ -80,16 +73,17 @@ TEST_F(OverviewPaneTest, StripFollowsThePageAndTheMarks) {
     EXPECT_EQ(Strip().PageRows().second, rows.Rows() - 1);
     // Marks set by the document and by Space in a hex cell.
     m_doc.SetFoundMarks({10, 500000}, true);
-    EXPECT_EQ(Flagged(Strip().MarkRows()), (std::vector<int>{0, rows.LastRowOf(500000)}));
+    EXPECT_EQ(FlaggedRows(Strip().MarkRows()), (std::vector<int>{0, rows.LastRowOf(500000)}));
     m_doc.RemoveAllMarks();
-    EXPECT_EQ(Flagged(Strip().MarkRows()), std::vector<int>{});
+    EXPECT_EQ(FlaggedRows(Strip().MarkRows()), std::vector<int>{});
     // Space marks the first byte of the page, where the focus is after a page load.
     QTest::keyClick(m_pFrame->View(), Qt::Key_Space);
     ASSERT_EQ(m_doc.GetMarks(), std::vector<int64_t>{m_doc.m_nPageStart});
-    EXPECT_EQ(Flagged(Strip().MarkRows()), std::vector<int>{rows.LastRowOf(m_doc.m_nPageStart)});
+    EXPECT_EQ(FlaggedRows(Strip().MarkRows()),
+              std::vector<int>{rows.LastRowOf(m_doc.m_nPageStart)});
     // Highlights handed to the pane reach the strip.
     m_pFrame->Overview()->SetHighlights(COverviewStrip::EHighlight::Difference, {{999999, 1}});
-    EXPECT_EQ(Flagged(Strip().HighlightRows(COverviewStrip::EHighlight::Difference)),
+    EXPECT_EQ(FlaggedRows(Strip().HighlightRows(COverviewStrip::EHighlight::Difference)),
               std::vector<int>{rows.Rows() - 1});
 }
 

@@ -1,4 +1,5 @@
 #include "overview/COverviewRows.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -96,20 +97,12 @@ TEST(OverviewRowsTest, RowsOfSmallFiles) {
     EXPECT_TRUE(COverviewRows(-5, 100).IsEmpty());
 }
 
-std::vector<int> Flagged(const std::vector<unsigned char>& rows) {
-    std::vector<int> flagged;
-    for (size_t y = 0; y < rows.size(); ++y)
-        if (rows[y] != 0)
-            flagged.push_back(static_cast<int>(y));
-    return flagged;
-}
-
 TEST(OverviewRowsTest, PositionsAndRangesFlagTheirRows) {
     const COverviewRows rows(100, 10);
     // Positions before the start and from the end on are not in the file.
-    EXPECT_EQ(Flagged(rows.RowsHolding({-5, 0, 15, 19, 99, 100, 200})),
+    EXPECT_EQ(FlaggedRows(rows.RowsHolding({-5, 0, 15, 19, 99, 100, 200})),
               (std::vector<int>{0, 1, 9}));
-    EXPECT_EQ(Flagged(rows.RowsHolding({})), std::vector<int>{});
+    EXPECT_EQ(FlaggedRows(rows.RowsHolding({})), std::vector<int>{});
     const struct {
         std::vector<SOverviewRange> ranges;
         std::vector<int> rows;
@@ -123,10 +116,10 @@ TEST(OverviewRowsTest, PositionsAndRangesFlagTheirRows) {
         {{{70, 1}, {20, 15}}, {2, 3, 7}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Flagged(rows.RowsCovering(c.ranges)), c.rows);
+        EXPECT_EQ(FlaggedRows(rows.RowsCovering(c.ranges)), c.rows);
     // A byte of a short file flags each of its rows.
-    EXPECT_EQ(Flagged(COverviewRows(3, 7).RowsCovering({{1, 1}})), (std::vector<int>{3, 4}));
-    EXPECT_EQ(Flagged(COverviewRows(3, 7).RowsHolding({2})), (std::vector<int>{5, 6}));
+    EXPECT_EQ(FlaggedRows(COverviewRows(3, 7).RowsCovering({{1, 1}})), (std::vector<int>{3, 4}));
+    EXPECT_EQ(FlaggedRows(COverviewRows(3, 7).RowsHolding({2})), (std::vector<int>{5, 6}));
 }
 
 TEST(OverviewRowsTest, HundredThousandMarksOfTheLargestFile) {

@@ -2,6 +2,7 @@
 #include "overview/COverviewRows.h"
 #include "overview/COverviewScan.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,6 @@
 namespace {
 
 constexpr int64_t MiB = int64_t{1} << 20;
-
-std::vector<unsigned char> Random(size_t n) {
-    std::mt19937 random(3);
-    std::vector<unsigned char> bytes(n);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(random());
-    return bytes;
-}
-
-std::vector<unsigned char> Text(size_t n) {
-    const std::string line = "Zeile um Zeile ein Text, wie ihn ein Editor schreibt.\n";
-    std::vector<unsigned char> bytes(n);
-    for (size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<unsigned char>(line[i % line.size()]);
-    return bytes;
-}
 
 // Whether the process has the file of `st` open.
 bool IsOpenHere(const struct stat& st) {
@@ -86,9 +71,9 @@ void Expect(const std::vector<CByteSummary>& rows, const std::vector<SExpected>&
 TEST(OverviewScanTest, SampledThenRefined) {
     TempDir dir;
     const std::string zeros = dir.Write("zeros.bin", std::vector<unsigned char>(8 * MiB, 0));
-    const std::string text = dir.Write("text.txt", Text(8 * MiB));
-    const std::string random = dir.Write("random.bin", Random(8 * MiB));
-    const std::string sparse = dir.Sparse("sparse.bin", 100 * MiB, 40 * MiB, Random(MiB));
+    const std::string text = dir.Write("text.txt", TextBytes(8 * MiB));
+    const std::string random = dir.Write("random.bin", RandomBytes(8 * MiB, 3));
+    const std::string sparse = dir.Sparse("sparse.bin", 100 * MiB, 40 * MiB, RandomBytes(MiB, 3));
     // Three bytes on seven rows: each byte read whole at once.
     const std::string tiny = dir.Write("tiny.bin", std::string("A\0\xFF", 3));
     const struct {
@@ -157,7 +142,7 @@ TEST(OverviewScanTest, SampledThenRefined) {
 
 TEST(OverviewScanTest, RowsComeInAsTheyAreFound) {
     TempDir dir;
-    const std::string path = dir.Write("random.bin", Random(4 * MiB));
+    const std::string path = dir.Write("random.bin", RandomBytes(4 * MiB, 3));
     COverviewScan scan;
     ASSERT_TRUE(scan.Start(path, COverviewRows(4 * MiB, 64)));
     std::vector<CByteSummary> rows;
@@ -193,7 +178,7 @@ TEST(OverviewScanTest, FileThatCannotBeOpenedLeavesEveryRowUnknown) {
 // come to end, and keeps the rows it had.
 TEST(OverviewScanTest, StopLetsGoOfTheFileAtOnce) {
     TempDir dir;
-    const std::string path = dir.Write("text.txt", Text(32 * MiB));
+    const std::string path = dir.Write("text.txt", TextBytes(32 * MiB));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     for (const bool bSampled : {false, true}) {
@@ -219,7 +204,7 @@ TEST(OverviewScanTest, StopLetsGoOfTheFileAtOnce) {
 
 TEST(OverviewScanTest, ChangesOfTheFileAreNoticed) {
     TempDir dir;
-    const std::string path = dir.Write("grows.bin", Text(1000));
+    const std::string path = dir.Write("grows.bin", TextBytes(1000));
     COverviewScan scan;
     ASSERT_TRUE(scan.Start(path, COverviewRows(1000, 10)));
     EXPECT_FALSE(scan.FileChanged());

@@ -1,5 +1,6 @@
 #include "overview/COverviewStrip.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -15,22 +16,6 @@
 namespace {
 
 constexpr int64_t MiB = int64_t{1} << 20;
-
-std::vector<unsigned char> Random(size_t n) {
-    std::mt19937 random(5);
-    std::vector<unsigned char> bytes(n);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(random());
-    return bytes;
-}
-
-std::vector<int> Flagged(const std::vector<unsigned char>& rows) {
-    std::vector<int> flagged;
-    for (size_t y = 0; y < rows.size(); ++y)
-        if (rows[y] != 0)
-            flagged.push_back(static_cast<int>(y));
-    return flagged;
-}
 
 // A strip of `height` rows on its own, shown, with what it asks for recorded.
 class OverviewStripTest : public ::testing::Test {
@@ -74,7 +59,7 @@ public:
 
 TEST_F(OverviewStripTest, SparseFileRowsAndTheirTooltips) {
     // 100 MiB with 1 MiB of random data 40 % into it, one MiB per row.
-    Show(m_dir.Sparse("sparse.bin", 100 * MiB, 40 * MiB, Random(MiB)), 100 * MiB, 100);
+    Show(m_dir.Sparse("sparse.bin", 100 * MiB, 40 * MiB, RandomBytes(MiB, 5)), 100 * MiB, 100);
     ASSERT_TRUE(WaitRefined());
     ASSERT_EQ(m_strip.Rows().Rows(), 100);
     for (int y = 0; y < 100; ++y)
@@ -100,17 +85,17 @@ TEST_F(OverviewStripTest, FrameMarksAndHighlightsFollowTheHeight) {
     m_strip.SetHighlights(COverviewStrip::EHighlight::Selection, {{100, 50}});
     m_strip.SetHighlights(COverviewStrip::EHighlight::Difference, {{0, 1}, {999, 1}});
     EXPECT_EQ(m_strip.PageRows(), std::make_pair(25, 34));
-    EXPECT_EQ(Flagged(m_strip.MarkRows()), (std::vector<int>{0, 99}));
-    EXPECT_EQ(Flagged(m_strip.HighlightRows(COverviewStrip::EHighlight::Selection)),
+    EXPECT_EQ(FlaggedRows(m_strip.MarkRows()), (std::vector<int>{0, 99}));
+    EXPECT_EQ(FlaggedRows(m_strip.HighlightRows(COverviewStrip::EHighlight::Selection)),
               (std::vector<int>{10, 11, 12, 13, 14}));
-    EXPECT_EQ(Flagged(m_strip.HighlightRows(COverviewStrip::EHighlight::Difference)),
+    EXPECT_EQ(FlaggedRows(m_strip.HighlightRows(COverviewStrip::EHighlight::Difference)),
               (std::vector<int>{0, 99}));
     // Twenty bytes a row once the new height has settled.
     m_strip.resize(COverviewStrip::STRIP_WIDTH, 50);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_strip.Rows().Rows() == 50; }, 5000));
     EXPECT_EQ(m_strip.PageRows(), std::make_pair(12, 17));
-    EXPECT_EQ(Flagged(m_strip.MarkRows()), (std::vector<int>{0, 49}));
-    EXPECT_EQ(Flagged(m_strip.HighlightRows(COverviewStrip::EHighlight::Selection)),
+    EXPECT_EQ(FlaggedRows(m_strip.MarkRows()), (std::vector<int>{0, 49}));
+    EXPECT_EQ(FlaggedRows(m_strip.HighlightRows(COverviewStrip::EHighlight::Selection)),
               (std::vector<int>{5, 6, 7}));
     ASSERT_TRUE(WaitRefined());
     EXPECT_EQ(ClassOf(0), EByteClass::Text);
@@ -118,7 +103,7 @@ TEST_F(OverviewStripTest, FrameMarksAndHighlightsFollowTheHeight) {
     m_strip.SetPage(1000, 0);
     EXPECT_EQ(m_strip.PageRows(), std::make_pair(-1, -1));
     m_strip.SetHighlights(COverviewStrip::EHighlight::Selection, {});
-    EXPECT_EQ(Flagged(m_strip.HighlightRows(COverviewStrip::EHighlight::Selection)),
+    EXPECT_EQ(FlaggedRows(m_strip.HighlightRows(COverviewStrip::EHighlight::Selection)),
               std::vector<int>{});
 }
 
@@ -160,7 +145,7 @@ TEST_F(OverviewStripTest, FileChangedUnderTheProgramIsSampledAgain) {
     {
         // Another program writes random bytes over it, keeping its length.
         std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-        const std::vector<unsigned char> bytes = Random(64 * 1024);
+        const std::vector<unsigned char> bytes = RandomBytes(64 * 1024, 5);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }

@@ -2,6 +2,7 @@
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,6 @@
 #include <vector>
 
 namespace {
-
-ContentPattern Text(const std::string& text) {
-    ContentPattern p;
-    std::copy(text.begin(), text.end(), p.bytes.begin());
-    p.length = static_cast<int32_t>(text.size());
-    p.exact = true;
-    return p;
-}
 
 SearchHit Hit(const TempDir& dir, const std::string& name) {
     SearchHit hit;
@@ -104,7 +97,7 @@ TEST(ContentPass, CountsEveryFileOnSeveralWorkersWhileFilesAreStillAdded) {
             bFinishedAtEnd = pass.Finished();
             ++nEnds;
         });
-        pass.Start(Text("key"));
+        pass.Start(PatternOf("key"));
         for (size_t i = 0; i < FILES; ++i) {
             pass.Add(Hit(dir, "f" + std::to_string(i)));
             if (i == FILES / 2)
@@ -169,7 +162,7 @@ TEST(ContentPass, ReadersJoinWhenTheFilesComeFromTheDisk) {
         }
         CContentPass pass;
         pass.SetWorkers(1);
-        pass.Start(Text("key"));
+        pass.Start(PatternOf("key"));
         for (size_t i = 0; i < FILES; ++i)
             pass.Add(Hit(dir, "f" + std::to_string(i)));
         pass.EndInput();
@@ -187,7 +180,7 @@ TEST(ContentPass, FileErrorsComeBackAsResultsAndThePassGoesOn) {
     std::filesystem::create_directory(dir.File("d"));
     dir.Write("c", "key key");
     CContentPass pass;
-    pass.Start(Text("key"));
+    pass.Start(PatternOf("key"));
     for (const char* name : {"a", "gone", "d", "c"})
         pass.Add(Hit(dir, name));
     pass.EndInput();
@@ -206,7 +199,7 @@ TEST(ContentPass, FileErrorsComeBackAsResultsAndThePassGoesOn) {
 TEST(ContentPass, AnEmptyPassEndsAtOnce) {
     CContentPass pass;
     pass.SetWorkers(3);
-    pass.Start(Text("key"));
+    pass.Start(PatternOf("key"));
     pass.EndInput();
     EXPECT_TRUE(Collect(pass).empty());
     EXPECT_EQ(pass.Done(), 0U);
@@ -222,7 +215,7 @@ TEST(ContentPass, StopEndsEveryWorkerAndFilesNotBegunGiveNoResult) {
     pass.SetWorkers(2);
     std::atomic<int> nEnds{0};
     pass.SetFinishedFn([&] { ++nEnds; });
-    pass.Start(Text("key"));
+    pass.Start(PatternOf("key"));
     for (int i = 0; i < 6; ++i)
         pass.Add(Hit(dir, "f" + std::to_string(i)));
     // Fewer than a batch: the workers start on them when told.
@@ -250,7 +243,7 @@ TEST(ContentPass, DestroyingARunningPassStopsAndJoinsItsWorkers) {
     {
         CContentPass pass(gate.Scanner());
         pass.SetWorkers(2);
-        pass.Start(Text("key"));
+        pass.Start(PatternOf("key"));
         pass.Add(Hit(dir, "a"));
         pass.Add(Hit(dir, "b"));
         pass.Flush();
@@ -260,7 +253,7 @@ TEST(ContentPass, DestroyingARunningPassStopsAndJoinsItsWorkers) {
     { CContentPass idle; }
     {
         CContentPass waiting;
-        waiting.Start(Text("key"));
+        waiting.Start(PatternOf("key"));
     }
     EXPECT_EQ(gate.m_nReached.load(), 2);
 }
@@ -284,7 +277,7 @@ TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
     gate.m_bOpen = true;
     CContentPass pass(gate.Scanner());
     pass.SetWorkers(1);
-    pass.Start(Text("key"));
+    pass.Start(PatternOf("key"));
     for (const char* name : {"big", "link", "hard"})
         pass.Add(Hit(dir, name));
     pass.Add(Hit(dir, "small"));
@@ -303,7 +296,7 @@ TEST(ContentPass, AFileUnderTwoNamesIsReadOnceWhenBigEnough) {
     for (const unsigned workers : {1U, 2U}) {
         CContentPass own;
         own.SetWorkers(workers);
-        own.Start(Text("key"));
+        own.Start(PatternOf("key"));
         for (const char* name : {"big", "link", "hard", "small", "smalllink"})
             own.Add(Hit(dir, name));
         own.EndInput();
@@ -324,7 +317,7 @@ TEST(ContentPass, TwoWorkersMeetingOneFileUnderTwoNamesReadItOnce) {
         CScanGate gate;
         CContentPass pass(gate.Scanner());
         pass.SetWorkers(2);
-        pass.Start(Text("key"));
+        pass.Start(PatternOf("key"));
         for (const char* name : {"big", "link", "hard"})
             pass.Add(Hit(dir, name));
         pass.EndInput();

@@ -1,6 +1,7 @@
 #include "search/CFindInFile.h"
 #include "search/FindText.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 namespace {
 
 constexpr int64_t GIB = int64_t{1} << 30;
-
-ContentPattern Pattern(const std::string& text, bool exact) {
-    ContentPattern pattern;
-    std::copy(text.begin(), text.end(), pattern.bytes.begin());
-    pattern.length = static_cast<int32_t>(text.size());
-    pattern.exact = exact;
-    return pattern;
-}
 
 void WriteAt(const std::string& path, int64_t at, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY);
@@ -59,7 +52,7 @@ TEST(FindInFile, FindsEveryPlantedNeedleInATenGibSparseFile) {
     CFindInFile find(1000);
     for (const bool exact : {true, false}) {
         SCOPED_TRACE(exact);
-        find.Start(path, Pattern(needle, exact), length);
+        find.Start(path, PatternOf(needle, exact), length);
         find.Wait();
         ASSERT_TRUE(find.Done());
         EXPECT_FALSE(find.Error());
@@ -80,7 +73,7 @@ TEST(FindInFile, StopsErrsAndOverflowsWithoutPositions) {
     const std::string big = dir.Sparse("big.bin", 10 * GIB);
     CFindInFile find(3);
     // Zeros occur at every position of the holes: far more than the limit.
-    find.Start(big, Pattern(std::string(2, '\0'), true), 10 * GIB);
+    find.Start(big, PatternOf(std::string(2, '\0')), 10 * GIB);
     find.Wait();
     EXPECT_TRUE(find.Overflowed());
     EXPECT_FALSE(find.Stopped());
@@ -88,14 +81,14 @@ TEST(FindInFile, StopsErrsAndOverflowsWithoutPositions) {
 
     // A scan long enough (a tebibyte of holes, some seconds) that the stop comes first.
     const std::string huge = dir.Sparse("huge.bin", 1024 * GIB);
-    find.Start(huge, Pattern("NADEL", true), 1024 * GIB);
+    find.Start(huge, PatternOf("NADEL"), 1024 * GIB);
     find.Stop();
     find.Wait();
     EXPECT_TRUE(find.Stopped());
     EXPECT_FALSE(find.Error());
     EXPECT_FALSE(find.Overflowed());
 
-    find.Start(dir.File("missing.bin"), Pattern("NADEL", true), 0);
+    find.Start(dir.File("missing.bin"), PatternOf("NADEL"), 0);
     find.Wait();
     ASSERT_TRUE(find.Error());
     EXPECT_EQ(find.Error()->Cause(), FileCause::fileNotFound);

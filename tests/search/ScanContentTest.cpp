@@ -6,6 +6,7 @@
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,6 @@
 #include <vector>
 
 namespace {
-
-ContentPattern MakePattern(const std::vector<unsigned char>& bytes, bool bExact) {
-    ContentPattern p;
-    std::copy(bytes.begin(), bytes.end(), p.bytes.begin());
-    p.length = static_cast<int32_t>(bytes.size());
-    p.exact = bExact;
-    return p;
-}
-
-ContentPattern MakePattern(const std::string& text, bool bExact) {
-    return MakePattern(std::vector<unsigned char>(text.begin(), text.end()), bExact);
-}
 
 unsigned char Fold(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? c | 0x20 : c;
@@ -156,26 +145,23 @@ TEST(ScanContent, FindsEveryOccurrenceAcrossBlockBoundaries) {
         std::vector<int64_t> positions;
     };
     const std::vector<Case> cases = {
-        {"boundaries", twoBoundaries, MakePattern("AB", true), {99999, 199996}},
-        {"oneblock", std::vector<unsigned char>(100000, 'A'), MakePattern("AA", true),
+        {"boundaries", twoBoundaries, PatternOf("AB", true), {99999, 199996}},
+        {"oneblock", std::vector<unsigned char>(100000, 'A'), PatternOf("AA", true),
          Range(0, 99999)},
-        {"overlap", {'A', 'A', 'A', 'A'}, MakePattern("AA", true), {0, 1, 2}},
-        {"short", {'a', 'b'}, MakePattern("abc", true), {}},
-        {"empty", {}, MakePattern("a", false), {}},
+        {"overlap", {'A', 'A', 'A', 'A'}, PatternOf("AA", true), {0, 1, 2}},
+        {"short", {'a', 'b'}, PatternOf("abc", true), {}},
+        {"empty", {}, PatternOf("a", false), {}},
         {"hallo",
          {'H', 'A', 'L', 'L', 'O', ' ', 'H', 'a', 'l', 'l', 'o', ' ', 'h', 'a', 'l', 'l', 'o'},
-         MakePattern("hallo", false),
+         PatternOf("hallo", false),
          {0, 6, 12}},
         {"halloexact",
          {'H', 'A', 'L', 'L', 'O', ' ', 'H', 'a', 'l', 'l', 'o', ' ', 'h', 'a', 'l', 'l', 'o'},
-         MakePattern("hallo", true),
+         PatternOf("hallo", true),
          {12}},
         // Only ASCII letters ignore case: a Latin-1 umlaut and "@" against "`" must be equal.
-        {"umlaut",
-         {0xC4, 0xE4, '`', '@'},
-         MakePattern(std::vector<unsigned char>{0xE4}, false),
-         {1}},
-        {"at", {0xC4, 0xE4, '`', '@'}, MakePattern("@", false), {3}},
+        {"umlaut", {0xC4, 0xE4, '`', '@'}, PatternOf(std::vector<unsigned char>{0xE4}, false), {1}},
+        {"at", {0xC4, 0xE4, '`', '@'}, PatternOf("@", false), {3}},
     };
     for (const Case& c : cases) {
         const ScanResult r = Scan(tmp.Write(c.name, c.content), c.pattern);
@@ -192,7 +178,7 @@ TEST(ScanContent, RecordsPositionsBeyondFourGiB) {
     std::vector<int64_t> positions;
     CPositionList list(positions);
     std::optional<CFileError> error;
-    EXPECT_TRUE(CSuchen::ScanContent(path, MakePattern("xyz", false), state, list, error));
+    EXPECT_TRUE(CSuchen::ScanContent(path, PatternOf("xyz", false), state, list, error));
     EXPECT_EQ(positions, std::vector<int64_t>{AT});
 }
 
@@ -226,7 +212,7 @@ TEST(ScanContent, ReportsFileErrorsWithCauseAndPath) {
     };
     const int nOpen = openFiles();
     for (const auto& c : cases) {
-        const ScanResult r = Scan(c.path, MakePattern("x", true));
+        const ScanResult r = Scan(c.path, PatternOf("x", true));
         EXPECT_FALSE(r.bOk) << c.path;
         ASSERT_TRUE(r.error) << c.path;
         EXPECT_EQ(r.error->Cause(), c.cause) << c.path;
@@ -240,7 +226,7 @@ TEST(ScanContent, ScansTheFileThatTheProgramHoldsOpen) {
     const std::string path = tmp.Write("held", "abcabc");
     CPosixFile held;
     held.OpenData(path);
-    const ScanResult r = Scan(path, MakePattern("bc", true));
+    const ScanResult r = Scan(path, PatternOf("bc", true));
     EXPECT_TRUE(r.bOk);
     EXPECT_EQ(r.positions, (std::vector<int64_t>{1, 4}));
 }
@@ -275,7 +261,7 @@ TEST(ScanContent, StopsAtTheNextBlockAndKeepsWhatItFound) {
     std::vector<unsigned char> content(350000, 'A');
     content[5] = 'B';
     const std::string path = tmp.Write("a", content);
-    const ContentPattern pattern = MakePattern("aa", false);
+    const ContentPattern pattern = PatternOf("aa", false);
 
     EXPECT_TRUE(Scan(path, pattern, SEARCH_STOPPING).positions.empty());
     for (const bool bPositions : {true, false}) {
@@ -367,7 +353,7 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScan) {
             Plant(data, runAt + i * shift, Occurrence(pattern, bExact));
 
         const std::string path = m_tmp.Write("r", data);
-        ExpectSameAsReference(path, MakePattern(pattern, bExact), "round " + std::to_string(round));
+        ExpectSameAsReference(path, PatternOf(pattern, bExact), "round " + std::to_string(round));
     }
 }
 
@@ -396,7 +382,7 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanInSparseFiles) {
                       static_cast<ssize_t>(data.size()));
         }
         ::close(fd);
-        ExpectSameAsReference(path, MakePattern(pattern, bExact),
+        ExpectSameAsReference(path, PatternOf(pattern, bExact),
                               "sparse round " + std::to_string(round));
     }
 }
@@ -441,7 +427,7 @@ TEST_F(ScanRandomTest, EqualsThePlainBlockScanWhicheverWayItReads) {
                   k * step + 100000 - nLength - 2 + static_cast<int64_t>(Pick(pattern.size() + 4)),
                   Occurrence(pattern, bExact));
         const std::string path = m_tmp.Write("m", data);
-        const ContentPattern p = MakePattern(pattern, bExact);
+        const ContentPattern p = PatternOf(pattern, bExact);
         std::atomic<int> refState{SEARCH_RUNNING};
         std::vector<int64_t> expected;
         CPositionList ref(expected);
@@ -600,7 +586,7 @@ TEST(ScanContent, AFileResizedWhileScannedGivesWhatAReadFromThenOnGives) {
         const std::string path = tmp.Write("f", content);
         std::atomic<int> state{SEARCH_RUNNING};
         CPositionList list(before[c.pattern]);
-        ReferenceScan(path, MakePattern(c.pattern, true), state, list);
+        ReferenceScan(path, PatternOf(c.pattern, true), state, list);
     }
 
     using Policy = CReadingWay::Policy;
@@ -618,7 +604,7 @@ TEST(ScanContent, AFileResizedWhileScannedGivesWhatAReadFromThenOnGives) {
                     planted[static_cast<size_t>(c.nNewLength) - 1] = 'y';
                 }
                 const std::string path = tmp.Write("f", planted);
-                const ContentPattern pattern = MakePattern(c.pattern, true);
+                const ContentPattern pattern = PatternOf(c.pattern, true);
                 const std::vector<int64_t>& all = before[c.pattern];
                 CResizingSink sink(bPositions, c.where, c.nAt, [&] {
                     // Past the first question the scan reads through a mapping: what the file's
@@ -680,7 +666,7 @@ TEST(ScanContent, ScansOnSeveralThreadsEachSurviveTheirFileShrinking) {
     std::vector<unsigned char> content(static_cast<size_t>(3 * MiB), 'a');
     for (size_t at = 0; at + 2 <= content.size(); at += 1000)
         content[at] = 'b';
-    const ContentPattern pattern = MakePattern("ba", true);
+    const ContentPattern pattern = PatternOf("ba", true);
     const struct Scan {
         bool bCut;
         bool bBlocksSigbus;

@@ -2,6 +2,7 @@
 #include "search/CSearchState.h"
 #include "search/CSplitScan.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-ContentPattern MakePattern(const std::vector<unsigned char>& bytes, bool bExact) {
-    ContentPattern p;
-    std::copy(bytes.begin(), bytes.end(), p.bytes.begin());
-    p.length = static_cast<int32_t>(bytes.size());
-    p.exact = bExact;
-    return p;
-}
 
 // Every call a scan makes of its sink, in order. Asks for a stop after `nStopAfter` blocks,
 // through the state word or by answering it, when told to; may cut the file short after
@@ -116,7 +109,7 @@ TEST(SplitScan, HandsTheSinkWhatAScanOnOneThreadGives) {
         const Policy policy = round % 3 == 0   ? Policy::Map
                               : round % 3 == 1 ? Policy::Read
                                                : Policy::Choose;
-        const CContentScanner scanner(MakePattern(pattern, bExact), policy);
+        const CContentScanner scanner(PatternOf(pattern, bExact), policy);
         const unsigned nWorkers = 2 + static_cast<unsigned>(pick(3));
         const auto nPiece = static_cast<int64_t>(1 + pick(4)) * scanner.BlockStep();
         const size_t nBlocks = nSize / static_cast<size_t>(scanner.BlockStep()) + 1;
@@ -150,7 +143,7 @@ TEST(SplitScan, AFileCutShortUnderTheWorkersEndsCleanly) {
         content[at] = 'b';
         all.push_back(static_cast<int64_t>(at));
     }
-    const ContentPattern pattern = MakePattern({'b', 'a'}, true);
+    const ContentPattern pattern = PatternOf({'b', 'a'}, true);
     for (const auto policy : {CReadingWay::Policy::Map, CReadingWay::Policy::Read}) {
         for (const int64_t newLength : {int64_t{0}, int64_t{1200000}, int64_t{2500000}}) {
             const std::string path = tmp.Write("f", content);
