@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -339,9 +340,18 @@ TEST_F(EditCommandsTest, Checksums) {
     dialog = Commands().ChecksumsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->RangeLabel()->text(), QStringLiteral("Die ganze Datei, 5 Byte"));
-    // Closing a running pass stops it.
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Closing a running pass stops it, without values: 64 GiB of holes take the pass a minute.
+    ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Sparse("holes", int64_t{64} << 30)));
+    ASSERT_TRUE(Run(ID_PRUEFSUMMEN));
+    dialog = Commands().ChecksumsDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ProgressBar()->value() > 0; }));
     dialog->reject();
     EXPECT_FALSE(dialog->IsRunning());
+    EXPECT_TRUE(dialog->CopyText().isEmpty());
 }
 
 } // namespace

@@ -111,13 +111,10 @@ TEST(SearchWalk, MakesEachFileARowOnceAndFeedsThePassInTheSameOrder) {
     }
 }
 
+// Cancelled before it starts, the walk visits nothing: one file that it would find is enough.
 TEST(SearchWalk, CancelEndsTheWalkAndThePassInput) {
     TempDir tmp;
-    for (int d = 0; d < 20; ++d) {
-        std::filesystem::create_directory(tmp.File("d" + std::to_string(d)));
-        for (int f = 0; f < 50; ++f)
-            tmp.Write("d" + std::to_string(d) + "/f" + std::to_string(f), "x");
-    }
+    tmp.Write("f", "x");
     CContentPass pass;
     ContentPattern pattern;
     pattern.length = 1;
