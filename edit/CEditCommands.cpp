@@ -102,8 +102,11 @@ void CEditCommands::OnRedo() {
 void CEditCommands::ShowStep(int64_t pos) {
     if (pos < 0)
         return;
-    m_doc.UpdateAllViews(HINT_BYTES_CHANGED);
+    const int64_t pageStart = m_doc.m_nPageStart;
     m_view.ShowByte(pos);
+    // A page that moved to the step was read and filled with it; one that stayed shows it now.
+    if (m_doc.m_nPageStart == pageStart)
+        m_doc.UpdateAllViews(HINT_BYTES_CHANGED);
 }
 
 bool CEditCommands::CanCopy() const {
