@@ -134,10 +134,16 @@ private:
 void CSplit::CPieceSink::Publish(bool bLast) {
     std::unique_lock<std::mutex> lock(m_split.m_lock);
     PieceResults& piece = m_split.m_pieces[m_nPiece];
-    piece.positions.insert(piece.positions.end(), m_positions.begin(), m_positions.end());
-    piece.blocks.insert(piece.blocks.end(), m_blocks.begin(), m_blocks.end());
-    m_positions.clear();
-    m_blocks.clear();
+    // Handed over whole where nothing waits there yet, as mostly.
+    const auto handOver = [](auto& to, auto& from) {
+        if (to.empty())
+            to.swap(from);
+        else
+            to.insert(to.end(), from.begin(), from.end());
+        from.clear();
+    };
+    handOver(piece.positions, m_positions);
+    handOver(piece.blocks, m_blocks);
     m_split.m_cvDelivery.notify_one();
     if (bLast)
         return;

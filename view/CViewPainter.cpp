@@ -405,6 +405,6 @@ void CViewPainter::PaintDifferentChars(QPainter& painter, int k, int x0, int top
         const int right = x0 + static_cast<int>(std::lround((c + 1) * m_dAdvance));
         // A character field narrower than its text shows only what fits.
         painter.fillRect(QRect(left, top, right - left, m_panes.Layout().GetCharHeight()) & inner,
-                         BackgroundColour(BG_DIFFERENT, QPalette()));
+                         COLOUR_DIFFERENT);
     }
 }
