@@ -35,9 +35,11 @@ bool IsFull(int err) {
 
 } // namespace
 
-CRangeCopy::CRangeCopy(const CPosixFile& in, CAtomicFile& out) : m_in(in), m_out(out) {
-    m_way = KernelOnlyCopies(out.Fd()) ? EWay::Splice : EWay::CopyFileRange;
-}
+CRangeCopy::CRangeCopy(const CPosixFile& in, CAtomicFile& out)
+    : CRangeCopy(in, out, KernelOnlyCopies(out.Fd()) ? EWay::Splice : EWay::CopyFileRange) {}
+
+CRangeCopy::CRangeCopy(const CPosixFile& in, CAtomicFile& out, EWay way)
+    : m_in(in), m_out(out), m_way(way) {}
 
 CRangeCopy::~CRangeCopy() {
     for (const int fd : m_pipe)

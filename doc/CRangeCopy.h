@@ -14,7 +14,13 @@ class CPosixFile;
 // (block devices, some file systems).
 class CRangeCopy {
 public:
+    // The ways of moving the bytes, each falling back to the next where it does not work.
+    enum class EWay { CopyFileRange, Splice, Buffer };
+
+    // Starts with the way that suits the output's file system.
     CRangeCopy(const CPosixFile& in, CAtomicFile& out);
+    // Starts with `way`: for trying each way where the file system would choose another.
+    CRangeCopy(const CPosixFile& in, CAtomicFile& out, EWay way);
     ~CRangeCopy();
     CRangeCopy(const CRangeCopy&) = delete;
     CRangeCopy& operator=(const CRangeCopy&) = delete;
@@ -24,8 +30,6 @@ public:
     int64_t Copy(int64_t start, int64_t length, CCopyProgress& progress);
 
 private:
-    enum class EWay { CopyFileRange, Splice, Buffer };
-
     // Copies `n` bytes at `pos` to `pos - base` in the output; fewer only when the data file
     // ended early.
     int64_t CopyStretch(int64_t pos, int64_t n, int64_t base);
