@@ -261,7 +261,7 @@ void CDlgSearch::OnWalkTick() {
     m_walk->TakeRows(m_walkRows);
     // Each file once: the walk has made sure of that.
     for (SearchHit& hit : m_walkRows)
-        m_hits.AddNew(std::move(hit));
+        m_hits.Add(std::move(hit));
     if (!m_walkRows.empty())
         m_bCounterDue = true;
     if (finished) {

@@ -9,48 +9,11 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace {
-
-// Mixes the hash of a directory with that of a name.
-constexpr uint64_t HASH_MULTIPLIER = 0x9E3779B97F4A7C15ULL;
-
-} // namespace
-
 CHitList::CHitList() = default;
 
 CHitList::~CHitList() = default;
 
-size_t CHitList::KeyHash::operator()(const SearchHit* hit) const {
-    const std::hash<std::string_view> hash;
-    return static_cast<size_t>((static_cast<uint64_t>(hash(hit->directory)) * HASH_MULTIPLIER) ^
-                               hash(hit->name));
-}
-
-bool CHitList::KeyEqual::operator()(const SearchHit* a, const SearchHit* b) const {
-    return a->name == b->name && a->directory == b->directory;
-}
-
-void CHitList::KeyAll() {
-    for (; m_nKeyed < m_rows.size(); ++m_nKeyed)
-        m_keys.insert(m_rows[m_nKeyed].get());
-}
-
 SearchHit* CHitList::Add(SearchHit hit) {
-    KeyAll();
-    auto row = std::make_unique<SearchHit>(std::move(hit));
-    if (!m_keys.insert(row.get()).second)
-        return nullptr;
-    try {
-        m_rows.push_back(std::move(row));
-    } catch (...) {
-        m_keys.erase(row.get());
-        throw;
-    }
-    m_nKeyed = m_rows.size();
-    return m_rows.back().get();
-}
-
-SearchHit* CHitList::AddNew(SearchHit hit) {
     m_rows.push_back(std::make_unique<SearchHit>(std::move(hit)));
     return m_rows.back().get();
 }
@@ -61,14 +24,9 @@ void CHitList::RemoveRows(const std::vector<size_t>& rows) {
     // The rows before the first one removed stay where they are.
     size_t kept = rows.front();
     size_t next = 0;
-    const size_t keyed = m_nKeyed;
     for (size_t r = rows.front(); r < m_rows.size(); ++r) {
         if (next < rows.size() && rows[next] == r) {
             ++next;
-            if (r < keyed) {
-                m_keys.erase(m_rows[r].get());
-                --m_nKeyed;
-            }
             m_rows[r].reset();
             continue;
         }
@@ -101,18 +59,10 @@ std::vector<size_t> CHitList::StampUnscanned(size_t& nFirst) {
 }
 
 void CHitList::Clear() {
-    m_keys.clear();
     m_rows.clear();
-    m_nKeyed = 0;
 }
 
 std::vector<uint32_t> CHitList::Sort(int field, int direction) {
-    // Keyed rows must stay in front of the others: rather than key every row for a lookup that
-    // may never come, Add keys them all again when it needs to.
-    if (m_nKeyed < m_rows.size()) {
-        m_keys.clear();
-        m_nKeyed = 0;
-    }
     // The keys sit side by side with the start of each row's field, so that most comparisons
     // of a million rows decide without reaching the records themselves.
     struct Key {

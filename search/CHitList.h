@@ -5,13 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
-// The rows of the result list: each row owns its record. A file (name and directory) is listed
-// once however often the walk reports it. Names are compared byte for byte, as the file
-// system does: names that differ in case only are two files. The check is a hash lookup, so
-// listing n files costs about n steps, not n squared.
+// The rows of the result list: each row owns its record. The walk hands over each file once.
 class CHitList {
 public:
     CHitList();
@@ -19,11 +15,8 @@ public:
     CHitList(const CHitList&) = delete;
     CHitList& operator=(const CHitList&) = delete;
 
-    // Appends the hit as the last row; nullptr (and nothing added) when the file is listed.
+    // Appends the hit as the last row.
     SearchHit* Add(SearchHit hit);
-    // Appends a hit that the caller knows is not listed, without the lookup: a walk of one
-    // directory meets every path once. Later calls of Add still find it.
-    SearchHit* AddNew(SearchHit hit);
     [[nodiscard]] size_t Size() const { return m_rows.size(); }
     [[nodiscard]] bool Empty() const { return m_rows.empty(); }
     [[nodiscard]] SearchHit& At(size_t row) { return *m_rows[row]; }
@@ -45,19 +38,5 @@ public:
     std::vector<uint32_t> Sort(int field, int direction);
 
 private:
-    struct KeyHash {
-        size_t operator()(const SearchHit* hit) const;
-    };
-    struct KeyEqual {
-        bool operator()(const SearchHit* a, const SearchHit* b) const;
-    };
-
-    // Makes every row findable in m_keys.
-    void KeyAll();
-
     std::vector<std::unique_ptr<SearchHit>> m_rows;
-    // The keys of the rows before m_nKeyed; rows added by AddNew after them are keyed when Add
-    // needs them.
-    std::unordered_set<const SearchHit*, KeyHash, KeyEqual> m_keys;
-    size_t m_nKeyed = 0;
 };

@@ -174,66 +174,27 @@ TEST(SearchHit, FieldTextsAndLocalTime) {
     EXPECT_EQ(HitFieldText(hit, HIT_FIELD_MODIFIED), "-1.-1.-001 -1:-1:-1");
 }
 
-TEST(HitList, ListsAFileOnceAndNamesThatDifferInCaseAsTwoFiles) {
-    CHitList list;
-    EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "TEST.DOC", "/DATA/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/sub/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "T\xc3\xa4st.doc", "/data/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "T\xc3\x84st.doc", "/data/", 0, 1)), nullptr);
-    // Name and directory do not run together: "ab" in "/x/" is not "b" in "/x/a".
-    EXPECT_NE(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "b", "/x/a/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Size(), 7U);
-
-    list.RemoveRows({0, 1, 2});
-    EXPECT_EQ(list.Size(), 4U);
-    EXPECT_NE(list.Add(Hit(0, "Test.doc", "/data/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
-    list.Clear();
-    EXPECT_TRUE(list.Empty());
-    EXPECT_NE(list.Add(Hit(0, "ab", "/x/", 0, 1)), nullptr);
-}
-
-TEST(HitList, RowsAddedWithoutTheLookupAreFoundByLaterAdds) {
-    CHitList list;
-    list.AddNew(Hit(0, "a", "/d/", 0, 1));
-    list.AddNew(Hit(0, "b", "/d/", 0, 1));
-    EXPECT_EQ(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
-    list.AddNew(Hit(0, "c", "/d/", 0, 1));
-    list.AddNew(Hit(0, "e", "/d/", 0, 1));
-    list.RemoveRows({0, 1, 2});
-    EXPECT_EQ(list.Size(), 1U);
-    EXPECT_NE(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "c", "/d/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Add(Hit(0, "e", "/d/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Size(), 3U);
-
-    // Scattered rows at once: e, a, c, then f and g without the lookup.
-    list.AddNew(Hit(0, "f", "/d/", 0, 1));
-    list.AddNew(Hit(0, "g", "/d/", 0, 1));
-    list.RemoveRows({0, 2, 4});
-    ASSERT_EQ(list.Size(), 2U);
-    EXPECT_EQ(list.At(0).name, "a");
-    EXPECT_EQ(list.At(1).name, "f");
-    EXPECT_NE(list.Add(Hit(0, "e", "/d/", 0, 1)), nullptr);
-    EXPECT_NE(list.Add(Hit(0, "g", "/d/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Add(Hit(0, "f", "/d/", 0, 1)), nullptr);
-
-    // A sort between the two kinds of adding.
-    list.AddNew(Hit(0, "b", "/d/", 0, 1));
-    list.Sort(HIT_FIELD_NAME, SORT_DESCENDING);
-    EXPECT_EQ(list.Add(Hit(0, "b", "/d/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Add(Hit(0, "a", "/d/", 0, 1)), nullptr);
-    EXPECT_EQ(list.Size(), 5U);
-}
-
 std::vector<std::string> Names(const CHitList& list) {
     std::vector<std::string> names;
     for (size_t i = 0; i < list.Size(); ++i)
         names.push_back(list.At(i).name);
     return names;
+}
+
+// Rows removed at scattered places and at the ends, in one pass: the others keep their order,
+// and rows added afterwards come behind them.
+TEST(HitList, RemovesScatteredRowsAndKeepsTheOrderOfTheRest) {
+    CHitList list;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
+        list.Add(Hit(0, name, "/d/", 0, 1));
+    list.RemoveRows({0, 2, 3, 6});
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "e", "f"}));
+    list.RemoveRows({});
+    list.Add(Hit(0, "h", "/d/", 0, 1));
+    list.RemoveRows({1});
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "f", "h"}));
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
 }
 
 TEST(HitList, SortsStablyAndKeepsInvalidTimesConsistent) {

@@ -50,6 +50,8 @@ TEST(SearchWalk, MakesEachFileARowOnceAndFeedsThePassInTheSameOrder) {
     tmp.Write("empty.txt", "");
     std::filesystem::create_directory(tmp.File("sub"));
     tmp.Write("sub/b.txt", "bbb");
+    // Names that differ in case only are two files, as the file system has them.
+    tmp.Write("sub/B.txt", "BBBB");
     tmp.Write("sub/c.doc", "c");
     const struct Case {
         std::string name;
@@ -62,17 +64,20 @@ TEST(SearchWalk, MakesEachFileARowOnceAndFeedsThePassInTheSameOrder) {
          {},
          {tmp.Path()},
          true,
-         {{root + "a.txt", 2}, {root + "sub/b.txt", 3}, {root + "sub/c.doc", 1}}},
+         {{root + "a.txt", 2},
+          {root + "sub/B.txt", 4},
+          {root + "sub/b.txt", 3},
+          {root + "sub/c.doc", 1}}},
         {"two patterns for one file",
          {"*.txt", "a.*"},
          {tmp.Path()},
          true,
-         {{root + "a.txt", 2}, {root + "sub/b.txt", 3}}},
+         {{root + "a.txt", 2}, {root + "sub/B.txt", 4}, {root + "sub/b.txt", 3}}},
         {"overlapping directories",
          {"*.txt"},
          {tmp.Path(), tmp.File("sub")},
          true,
-         {{root + "a.txt", 2}, {root + "sub/b.txt", 3}}},
+         {{root + "a.txt", 2}, {root + "sub/B.txt", 4}, {root + "sub/b.txt", 3}}},
         {"sizes left to the pass",
          {"*.doc"},
          {tmp.File("sub"), tmp.Path()},
