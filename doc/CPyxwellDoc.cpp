@@ -114,7 +114,7 @@ void CPyxwellDoc::OnNewDocument() {
 
 CPyxwellDoc::OpenResult CPyxwellDoc::OpenDocumentFile(const std::string& path, OpenMarks marks) {
     // The copy or another task still reads the open file.
-    if (m_bCopying || m_bTaskRunning)
+    if (m_bTaskRunning)
         return OpenResult::Cancelled;
     // Only a file that is really open counts: after "Open-Fehler" the same name must open
     // again once the cause is gone, instead of being taken as already shown.
@@ -409,12 +409,12 @@ bool CPyxwellDoc::RunCopy(const std::string& path, int64_t start, int64_t length
             failure = std::current_exception();
         }
     };
-    m_bCopying = true;
+    m_bTaskRunning = true;
     if (m_pUi != nullptr)
         m_pUi->RunWithProgress(Format(text, {path}), progress, work);
     else
         work();
-    m_bCopying = false;
+    m_bTaskRunning = false;
     if (failure)
         std::rethrow_exception(failure);
     switch (result) {
@@ -509,7 +509,7 @@ bool CPyxwellDoc::SaveModified() {
 }
 
 bool CPyxwellDoc::CanCloseFrame() const {
-    if (m_bCopying || m_bTaskRunning)
+    if (m_bTaskRunning)
         return false;
     return m_pFrame == nullptr || !m_pFrame->IsSearchBusy();
 }

@@ -213,8 +213,8 @@ private:
     bool m_bModified = false;
     // Counts the changes made, so that a copy knows whether one came while it ran.
     uint64_t m_nChangeSerial = 0;
-    // A copy runs and reads the data file: no other file may be opened, the window not close.
-    bool m_bCopying = false;
+    // A copy or another task reads the data file: no other file may be opened, the window not
+    // close.
     bool m_bTaskRunning = false;
     IPageCompare* m_pCompare = nullptr;
     // The data file's name no longer leads to it, and the user was told.

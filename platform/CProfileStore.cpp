@@ -365,18 +365,15 @@ bool CProfileStore::Flush() {
         return true;
     const std::string content = Serialize();
     // A file that the reader leaves alone would take every key with it.
-    bool bWritten = static_cast<int64_t>(content.size()) <= MAX_PROFILE_BYTES;
-    if (bWritten) {
-        try {
-            CAtomicFile out(m_path);
-            out.Write(content.data(), content.size());
-            out.Commit();
-        } catch (const CFileError&) {
-            bWritten = false;
-        }
-    }
-    if (!bWritten)
+    if (static_cast<int64_t>(content.size()) > MAX_PROFILE_BYTES)
         return false;
+    try {
+        CAtomicFile out(m_path);
+        out.Write(content.data(), content.size());
+        out.Commit();
+    } catch (const CFileError&) {
+        return false;
+    }
     m_bDirty = false;
     bool bRegular = false;
     TakeStamp(m_path, m_stamp, bRegular);
