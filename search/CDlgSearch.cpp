@@ -123,7 +123,6 @@ void CDlgSearch::BuildWindow() {
 void CDlgSearch::OnWindowGone(QObject* pWnd) {
     if (pWnd != m_pWnd)
         return;
-    m_bWalkCancel = true;
     StopContentPass();
     m_profile.WriteString(PROFILE_SUCHEN, PROFILE_VERZEICHNIS, m_strDirs.toStdString());
     m_pWnd = nullptr;
@@ -232,7 +231,6 @@ void CDlgSearch::OnSuchen() {
     options.bSubdirs = m_bSubdirs;
 
     m_bWalking = true;
-    m_bWalkCancel = false;
     m_bCloseAfterWalk = false;
     m_bCounterDue = false;
     m_rowsClock.start();
@@ -284,7 +282,7 @@ void CDlgSearch::OnWalkEnded() {
     if (m_bContentSearch) {
         m_state.BeginPass();
         // Stopped by "Abbrechen": a close during the walk has left above.
-        if (m_bWalkCancel)
+        if (m_walk->Cancelled())
             m_state.Abbrechen();
         BeginShowingPass();
     } else {
@@ -405,7 +403,6 @@ void CDlgSearch::OnVerzWaehlen() {
 void CDlgSearch::OnAbbrechen() {
     if (m_bWalking) {
         // The rows found so far stay; a pass fed by the walk ends as if stopped at once.
-        m_bWalkCancel = true;
         m_walk->Cancel();
         if (m_pass)
             m_pass->Stop();
@@ -420,7 +417,6 @@ void CDlgSearch::OnCloseRequest() {
     if (!m_pWnd)
         return;
     if (m_bWalking) {
-        m_bWalkCancel = true;
         m_bCloseAfterWalk = true;
         m_walk->Cancel();
         return;

@@ -157,9 +157,6 @@ private:
     std::unique_ptr<CSearchWalk> m_walk;
     bool m_bWalking = false;
     bool m_bContentSearch = false;
-    // The walk is to end: "Abbrechen", a close request with m_bCloseAfterWalk, or the window
-    // has gone.
-    bool m_bWalkCancel = false;
     bool m_bCloseAfterWalk = false;
     bool m_bCounterDue = false;
     QElapsedTimer m_rowsClock;
