@@ -4,7 +4,7 @@
 #include "doc/CCopyProgress.h"
 #include "platform/CFileError.h"
 #include "platform/CPosixFile.h"
-#include "search/CMarkCollector.h"
+#include "doc/CMarkCollector.h"
 
 #include <cstdio>
 #include <cstring>

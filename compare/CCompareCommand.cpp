@@ -2,9 +2,9 @@
 
 #include "compare/CDlgCompare.h"
 #include "doc/CPyxwellDoc.h"
-#include "frame/DecodePath.h"
+#include "ui/DecodePath.h"
 #include "frame/IFrameUi.h"
-#include "search/CMarkCollector.h"
+#include "doc/CMarkCollector.h"
 #include "view/CPyxwellView.h"
 
 #include <QEvent>

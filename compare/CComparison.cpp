@@ -194,8 +194,8 @@ void CComparison::Drop() {
         m_fnChanged();
 }
 
-std::vector<SOverviewRange> CComparison::DifferenceRanges() const {
-    std::vector<SOverviewRange> ranges;
+std::vector<SByteRange> CComparison::DifferenceRanges() const {
+    std::vector<SByteRange> ranges;
     const auto buckets = static_cast<int64_t>(m_arMap.size());
     if (buckets == 0)
         return ranges;

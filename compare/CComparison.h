@@ -2,7 +2,7 @@
 
 #include "doc/CPyxwellDoc.h"
 #include "doc/IPageCompare.h"
-#include "overview/COverviewRows.h"
+#include "doc/SByteRange.h"
 #include "platform/CPosixFile.h"
 
 #include <array>
@@ -53,7 +53,7 @@ public:
     [[nodiscard]] std::optional<unsigned char> OtherByte(int64_t pos);
     // The stretches of MAP_BUCKETS that hold a differing byte, as ranges of the file; none when
     // the shorter file is empty.
-    [[nodiscard]] std::vector<SOverviewRange> DifferenceRanges() const;
+    [[nodiscard]] std::vector<SByteRange> DifferenceRanges() const;
     // Told whenever a comparison begins to be held or is dropped.
     void SetChangedHandler(std::function<void()> handler) { m_fnChanged = std::move(handler); }
 

@@ -1,7 +1,7 @@
 #include "compare/CDlgCompare.h"
 
-#include "dialogs/CMarksModeBox.h"
-#include "frame/DecodePath.h"
+#include "ui/CMarksModeBox.h"
+#include "ui/DecodePath.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "doc/CCopyProgress.h"
 #include "platform/CPosixFile.h"
-#include "search/CMarkCollector.h"
+#include "doc/CMarkCollector.h"
 
 #include <algorithm>
 #include <bit>

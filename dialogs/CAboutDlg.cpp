@@ -1,6 +1,6 @@
 #include "dialogs/CAboutDlg.h"
 
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "dialogs/CDlgAltDar.h"
 
 #include "app/ProfileKeys.h"
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 #include "platform/CProfileStore.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "dialogs/CPageAllg.h"
 
 #include "app/ProfileKeys.h"
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
 #include "platform/CProfileStore.h"

@@ -2,7 +2,7 @@
 
 #include "doc/OpenMarks.h"
 #include "doc/SByteChange.h"
-#include "edit/CUndoHistory.h"
+#include "doc/CUndoHistory.h"
 #include "platform/CPosixFile.h"
 
 #include <array>

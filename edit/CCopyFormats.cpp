@@ -1,7 +1,7 @@
 #include "edit/CCopyFormats.h"
 
 #include "text/CCharset1252.h"
-#include "view/CViewPanes.h"
+#include "text/DisplayChar.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string CCopyFormats::Format(EFormat format, const std::vector<unsigned char
         std::u32string shown;
         shown.reserve(bytes.size());
         for (const unsigned char b : bytes)
-            shown += CCharset1252::ToGlyph(CViewPanes::GetDisplayChar(b));
+            shown += CCharset1252::ToGlyph(GetDisplayChar(b));
         text = CCharset1252::ToUtf8(shown);
         break;
     }

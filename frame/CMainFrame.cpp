@@ -5,7 +5,7 @@
 #include "app/CVersionInfo.h"
 #include "compare/CCompareCommand.h"
 #include "dialogs/CAboutDlg.h"
-#include "dialogs/CFindInFileCommand.h"
+#include "search/CFindInFileCommand.h"
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
@@ -14,7 +14,7 @@
 #include "frame/CMyDlgBar1.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
-#include "frame/DecodePath.h"
+#include "ui/DecodePath.h"
 #include "frame/IFrameUi.h"
 #include "overview/COverviewPane.h"
 #include "platform/CFileError.h"
@@ -308,7 +308,7 @@ void CMainFrame::ShowPosition(int64_t pos) {
 
 void CMainFrame::ShowSelection(const CSelection& selection) {
     m_pStatusBar->ShowSelection(selection.IsEmpty() ? -1 : selection.Start(), selection.Length());
-    std::vector<SOverviewRange> ranges;
+    std::vector<SByteRange> ranges;
     if (!selection.IsEmpty())
         ranges.push_back({selection.Start(), selection.Length()});
     m_pOverview->SetHighlights(COverviewStrip::EHighlight::Selection, std::move(ranges));

@@ -1,6 +1,6 @@
 #include "frame/CMyDlgBar1.h"
 
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #include "frame/CRecentFileMenu.h"
 
 #include "frame/CCommandTable.h"
-#include "frame/DecodePath.h"
+#include "ui/DecodePath.h"
 #include "frame/IFrameUi.h"
 
 #include <QAction>

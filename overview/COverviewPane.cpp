@@ -54,7 +54,7 @@ void COverviewPane::SetPageHandler(std::function<void(bool)> page) {
 }
 
 void COverviewPane::SetHighlights(COverviewStrip::EHighlight kind,
-                                  std::vector<SOverviewRange> ranges) {
+                                  std::vector<SByteRange> ranges) {
     m_pStrip->SetHighlights(kind, std::move(ranges));
 }
 

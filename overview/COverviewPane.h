@@ -36,7 +36,7 @@ public:
     void SetGoToHandler(std::function<void(int64_t)> goTo);
     void SetPageHandler(std::function<void(bool)> page);
     // Ranges to highlight on the strip, such as the selection or the differences of a compare.
-    void SetHighlights(COverviewStrip::EHighlight kind, std::vector<SOverviewRange> ranges);
+    void SetHighlights(COverviewStrip::EHighlight kind, std::vector<SByteRange> ranges);
 
     // IDocView: the page size is the hex view's.
     [[nodiscard]] uint32_t GetPageBytes() const override;

@@ -58,9 +58,9 @@ std::vector<unsigned char> COverviewRows::RowsHolding(const std::vector<int64_t>
 }
 
 std::vector<unsigned char>
-COverviewRows::RowsCovering(const std::vector<SOverviewRange>& ranges) const {
+COverviewRows::RowsCovering(const std::vector<SByteRange>& ranges) const {
     std::vector<unsigned char> rows(static_cast<size_t>(m_nRows), 0);
-    for (const SOverviewRange& range : ranges) {
+    for (const SByteRange& range : ranges) {
         const int64_t start = std::max<int64_t>(range.nStart, 0);
         // Formed in 128 bits: a length may reach past the largest position.
         const auto end = static_cast<int64_t>(

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "doc/SByteRange.h"
+
 #include <cstdint>
 #include <vector>
-
-// A stretch of the file: `nLength` bytes from `nStart`.
-struct SOverviewRange {
-    int64_t nStart = 0;
-    int64_t nLength = 0;
-};
 
 // The rows of the overview strip and the bytes each stands for: top to bottom the whole file,
 // row y from RowStart(y) up to RowEnd(y). A file at least as long as the strip is high is cut
@@ -39,7 +35,7 @@ public:
     // One flag per row: whether a byte of one of `ranges` (in any order) lies in it. The parts
     // of ranges outside the file are passed over.
     [[nodiscard]] std::vector<unsigned char>
-    RowsCovering(const std::vector<SOverviewRange>& ranges) const;
+    RowsCovering(const std::vector<SByteRange>& ranges) const;
 
 private:
     int64_t m_nLength = 0;

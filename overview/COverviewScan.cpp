@@ -158,7 +158,7 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
     const int file = fd.Get();
     const int64_t from = rows.RowStart(y);
     const int64_t to = rows.RowEnd(y);
-    std::vector<SOverviewRange> extents;
+    std::vector<SByteRange> extents;
     int64_t nData = 0;
     ForEachData(file, from, to, SAMPLE_EXTENTS, [&](int64_t start, int64_t end) {
         extents.push_back({start, end - start});
@@ -167,7 +167,7 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
     });
     CByteHistogram seen;
     if (nData <= READ_WHOLE) {
-        for (const SOverviewRange& extent : extents) {
+        for (const SByteRange& extent : extents) {
             if (!ReadFully(file, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart))
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(extent.nLength));
@@ -180,7 +180,7 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
             const int64_t at = nData / (2 * SAMPLE_PIECES) * (2 * k + 1);
             while (before + extents[e].nLength <= at)
                 before += extents[e++].nLength;
-            const SOverviewRange& extent = extents[e];
+            const SByteRange& extent = extents[e];
             const int64_t n = std::min(SAMPLE_PIECE, extent.nLength);
             const int64_t start = std::clamp(extent.nStart + (at - before) - SAMPLE_PIECE / 2,
                                              extent.nStart, extent.nStart + extent.nLength - n);

@@ -133,7 +133,7 @@ void COverviewStrip::UpdateMarkRows() {
         m_arMarkRows.assign(static_cast<size_t>(m_rows.Rows()), 0);
 }
 
-void COverviewStrip::SetHighlights(EHighlight kind, std::vector<SOverviewRange> ranges) {
+void COverviewStrip::SetHighlights(EHighlight kind, std::vector<SByteRange> ranges) {
     SHighlight& highlight = m_highlights[static_cast<size_t>(kind)];
     highlight.arRanges = std::move(ranges);
     highlight.arRows = m_rows.RowsCovering(highlight.arRanges);

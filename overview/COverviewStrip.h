@@ -58,7 +58,7 @@ public:
     // The marks of the source have changed.
     void MarksChanged();
     // The ranges of one kind, in any order; an empty list removes its bar.
-    void SetHighlights(EHighlight kind, std::vector<SOverviewRange> ranges);
+    void SetHighlights(EHighlight kind, std::vector<SByteRange> ranges);
     // Whether positions in the tooltip are hexadecimal; asked at every tooltip.
     void SetHexPositions(std::function<bool()> isHex) { m_fnIsHex = std::move(isHex); }
 
@@ -100,7 +100,7 @@ protected:
 
 private:
     struct SHighlight {
-        std::vector<SOverviewRange> arRanges;
+        std::vector<SByteRange> arRanges;
         std::vector<unsigned char> arRows;
     };
 

@@ -5,7 +5,7 @@
 #include "search/CContentScanner.h"
 #include "search/CScannedFiles.h"
 #include "search/ContentPattern.h"
-#include "search/IPositionSink.h"
+#include "doc/IPositionSink.h"
 #include "search/SearchHit.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "search/CByteFinder.h"
 #include "search/CReadingWay.h"
 #include "search/ContentPattern.h"
-#include "search/IPositionSink.h"
+#include "doc/IPositionSink.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "search/CDlgSearchWnd.h"
 #include "search/CEditHexSuch.h"
 #include "search/CHitModel.h"
-#include "search/CMarkCollector.h"
+#include "doc/CMarkCollector.h"
 #include "search/CNeuListCtrl.h"
 #include "search/CompareHits.h"
 #include "search/ExtractField.h"

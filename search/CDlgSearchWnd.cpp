@@ -1,6 +1,6 @@
 #include "search/CDlgSearchWnd.h"
 
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 #include "search/CEditHexSuch.h"
 #include "search/CNeuListCtrl.h"
 #include "search/SearchPatternBytes.h"

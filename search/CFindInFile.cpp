@@ -1,6 +1,6 @@
 #include "search/CFindInFile.h"
 
-#include "search/CMarkCollector.h"
+#include "doc/CMarkCollector.h"
 #include "search/CSuchen.h"
 #include "search/CSearchState.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/IPositionSink.h"
+#include "doc/IPositionSink.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/CFileError.h"
 #include "search/CContentScanner.h"
-#include "search/IPositionSink.h"
+#include "doc/IPositionSink.h"
 
 #include <atomic>
 #include <cstdint>

@@ -27,7 +27,7 @@
 #include "platform/CFileError.h"
 #include "search/ContentPattern.h"
 #include "search/FoundFile.h"
-#include "search/IPositionSink.h"
+#include "doc/IPositionSink.h"
 
 #include <atomic>
 #include <cstdint>

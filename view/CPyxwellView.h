@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc/IDocView.h"
-#include "edit/CSelectionTracker.h"
+#include "view/CSelectionTracker.h"
 #include "view/CCaretBlink.h"
 #include "view/CViewKeys.h"
 #include "view/CViewPainter.h"

@@ -3,6 +3,7 @@
 #include "doc/CPyxwellDoc.h"
 #include "view/AscHint.h"
 #include "text/CCharset1252.h"
+#include "text/DisplayChar.h"
 #include "text/HexToByte.h"
 
 #include <algorithm>
@@ -448,12 +449,6 @@ int64_t CViewPanes::CellFilePos(const CEditHex& cell) const {
     int line = 0;
     m_layout.GetCellPos(cell.GetIndex(), col, line);
     return GetFilePos(col, line);
-}
-
-char32_t CViewPanes::GetDisplayChar(unsigned char b) {
-    if (b == 0 || (b >= 0x09 && b <= 0x0D) || b == 0x20)
-        return U'.';
-    return CCharset1252::ToUnicode(b);
 }
 
 std::u32string CViewPanes::AddressText(int64_t value, bool hex, int digits) {

@@ -129,9 +129,6 @@ public:
     // the place itself. False for an empty file or no fields.
     [[nodiscard]] bool PlaceTarget(int64_t place, SCaretMove& move, bool bByte = false) const;
 
-    // The character that the character pane shows for a byte: '.' for 0 and the white-space
-    // bytes 09 to 0D and 20, else the byte's Windows-1252 character.
-    [[nodiscard]] static char32_t GetDisplayChar(unsigned char b);
     // The address of a line, zero-padded to the digits; longer values are written in full.
     [[nodiscard]] static std::u32string AddressText(int64_t value, bool hex, int digits);
 

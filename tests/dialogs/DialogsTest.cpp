@@ -1,6 +1,6 @@
 #include "app/CVersionInfo.h"
 #include "dialogs/CAboutDlg.h"
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 #include "dialogs/CDlgAltDar.h"
 #include "dialogs/CPageAllg.h"
 #include "dialogs/CSheetParam.h"

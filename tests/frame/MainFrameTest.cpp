@@ -1,7 +1,7 @@
 #include "app/ProfileKeys.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDlgAltDar.h"
-#include "dialogs/CDlgFindInFile.h"
+#include "search/CDlgFindInFile.h"
 #include "dialogs/CSheetParam.h"
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"

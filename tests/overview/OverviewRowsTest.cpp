@@ -104,7 +104,7 @@ TEST(OverviewRowsTest, PositionsAndRangesFlagTheirRows) {
               (std::vector<int>{0, 1, 9}));
     EXPECT_EQ(FlaggedRows(rows.RowsHolding({})), std::vector<int>{});
     const struct {
-        std::vector<SOverviewRange> ranges;
+        std::vector<SByteRange> ranges;
         std::vector<int> rows;
     } cases[] = {
         {{{5, 10}}, {0, 1}},

@@ -1,4 +1,5 @@
 #include "view/CViewPanes.h"
+#include "text/DisplayChar.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(DisplayChar, WhiteSpaceAndZeroAreDotsEverythingElseIsItsCharacter) {
     };
     for (const CharCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.b));
-        EXPECT_EQ(CViewPanes::GetDisplayChar(c.b), c.shown);
+        EXPECT_EQ(GetDisplayChar(c.b), c.shown);
     }
 }
 

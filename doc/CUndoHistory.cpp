@@ -1,4 +1,4 @@
-#include "edit/CUndoHistory.h"
+#include "doc/CUndoHistory.h"
 
 #include <algorithm>
 

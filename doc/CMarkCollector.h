@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CFileError.h"
-#include "search/IPositionSink.h"
+#include "doc/IPositionSink.h"
 
 #include <cstddef>
 #include <cstdint>

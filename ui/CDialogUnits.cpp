@@ -1,4 +1,4 @@
-#include "dialogs/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 
 #include <QString>
 

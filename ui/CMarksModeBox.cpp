@@ -1,4 +1,4 @@
-#include "dialogs/CMarksModeBox.h"
+#include "ui/CMarksModeBox.h"
 
 #include <QRadioButton>
 #include <QString>

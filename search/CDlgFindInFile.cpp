@@ -1,7 +1,7 @@
-#include "dialogs/CDlgFindInFile.h"
+#include "search/CDlgFindInFile.h"
 
-#include "dialogs/CMarksModeBox.h"
-#include "search/CMarkCollector.h"
+#include "ui/CMarksModeBox.h"
+#include "doc/CMarkCollector.h"
 #include "search/FindText.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
-#include "dialogs/CFindInFileCommand.h"
+#include "search/CFindInFileCommand.h"
 
-#include "dialogs/CDlgFindInFile.h"
+#include "search/CDlgFindInFile.h"
 #include "doc/CPyxwellDoc.h"
 #include "frame/CMyStatusBar.h"
 #include "search/FindText.h"

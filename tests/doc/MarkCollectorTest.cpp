@@ -1,4 +1,4 @@
-#include "search/CMarkCollector.h"
+#include "doc/CMarkCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "edit/CSelectionTracker.h"
+#include "view/CSelectionTracker.h"
 
 bool CSelectionTracker::Extend(const CViewKeys::SKeyAction& action, CSelection& selection,
                                int64_t& caret) const {
