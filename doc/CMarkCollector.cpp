@@ -1,4 +1,5 @@
 #include "doc/CMarkCollector.h"
+#include "view/CViewPanes.h"
 
 #include "platform/PhysicalMemory.h"
 
