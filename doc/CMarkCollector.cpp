@@ -1,5 +1,4 @@
 #include "doc/CMarkCollector.h"
-#include "view/CViewPanes.h"
 
 #include "platform/PhysicalMemory.h"
 
