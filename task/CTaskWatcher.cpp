@@ -2,7 +2,19 @@
 
 #include "task/CTask.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+
+const QEvent::Type CTaskWatcher::POKE_EVENT =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type CTaskWatcher::FINISHED_EVENT =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The end of the watch numbered `nWatch`.
+class CTaskWatcher::CFinishedEvent : public QEvent {
+public:
+    explicit CFinishedEvent(uint64_t nWatch) : QEvent(FINISHED_EVENT), m_nWatch(nWatch) {}
+    uint64_t m_nWatch;
+};
 
 CTaskWatcher::CTaskWatcher(QObject* pParent) : QObject(pParent) {
     connect(&m_timer, &QTimer::timeout, this, &CTaskWatcher::Tick);
@@ -17,22 +29,14 @@ void CTaskWatcher::Watch(const CTask& task, int nIntervalMs) {
     m_status = task.Status();
     const uint64_t nWatch = m_nWatch;
     if (!m_status) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, nWatch] {
-                if (nWatch == m_nWatch)
-                    emit finished();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new CFinishedEvent(nWatch));
         return;
     }
     m_timer.start(nIntervalMs);
     // Runs on the worker that ends last, under the status's lock: ClearFinishedFn in Release
     // waits for it, so `this` is alive here.
-    m_status->SetFinishedFn([this, nWatch] {
-        QMetaObject::invokeMethod(
-            this, [this, nWatch] { OnFinished(nWatch); }, Qt::QueuedConnection);
-    });
+    m_status->SetFinishedFn(
+        [this, nWatch] { QCoreApplication::postEvent(this, new CFinishedEvent(nWatch)); });
 }
 
 void CTaskWatcher::Release() {
@@ -46,13 +50,16 @@ void CTaskWatcher::Release() {
 void CTaskWatcher::Poke() {
     if (m_bPoked.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bPoked.store(false);
-            Tick();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(POKE_EVENT));
+}
+
+void CTaskWatcher::customEvent(QEvent* pEvent) {
+    if (pEvent->type() == POKE_EVENT) {
+        m_bPoked.store(false);
+        Tick();
+    } else if (pEvent->type() == FINISHED_EVENT) {
+        OnFinished(static_cast<CFinishedEvent*>(pEvent)->m_nWatch);
+    }
 }
 
 void CTaskWatcher::Tick() {
@@ -61,7 +68,7 @@ void CTaskWatcher::Tick() {
 }
 
 void CTaskWatcher::OnFinished(uint64_t nWatch) {
-    if (nWatch != m_nWatch || !m_status)
+    if (nWatch != m_nWatch)
         return;
     Tick();
     Release();

@@ -2,6 +2,7 @@
 
 #include "task/CTaskStatus.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 
@@ -39,7 +40,17 @@ signals:
     void progressed(qint64 nDone, qint64 nTotal);
     void finished();
 
+protected:
+    void customEvent(QEvent* pEvent) override;
+
 private:
+    // Workers tell the watcher by posting events of these types: the event is made on the
+    // worker and deleted on the window's thread after it was handled, so nothing of it is
+    // shared beyond the post itself.
+    static const QEvent::Type POKE_EVENT;
+    static const QEvent::Type FINISHED_EVENT;
+    class CFinishedEvent;
+
     void Tick();
     void OnFinished(uint64_t nWatch);
 
