@@ -131,6 +131,13 @@ bool ReadPairs(CReader& in) {
     }
 }
 
+// An escape of Python bytes as written: the backslash and what follows it.
+std::u32string Escape(const std::u32string& rest) {
+    std::u32string piece(1, U'\\');
+    piece += rest;
+    return piece;
+}
+
 // One element of a C array: 0x with one or two digits, or a decimal number up to 255.
 int CArrayValue(const std::u32string& token) {
     if (token.size() > 2 && token[0] == U'0' && (token[1] == U'x' || token[1] == U'X')) {
@@ -194,7 +201,7 @@ bool ReadPythonEscape(CReader& in) {
         const int high = HexDigit(in.Peek(1));
         const int low = HexDigit(in.Peek(2));
         if (high < 0 || low < 0)
-            return in.Fail(TEXT_NOT_PYTHON, U"\\" + in.Token(U"\\'\""));
+            return in.Fail(TEXT_NOT_PYTHON, Escape(in.Token(U"\\'\"")));
         in.Skip(3);
         return in.Add(static_cast<unsigned int>(high * 16 + low));
     }
@@ -229,7 +236,7 @@ bool ReadPythonEscape(CReader& in) {
             in.Skip();
         }
         if (value > 0xFF)
-            return in.Fail(TEXT_NOT_PYTHON, U"\\" + std::u32string(1, e));
+            return in.Fail(TEXT_NOT_PYTHON, Escape(std::u32string(1, e)));
         return in.Add(value);
     }
     // Any other backslash stands for itself, as in Python; the character after it is read on

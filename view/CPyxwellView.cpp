@@ -284,23 +284,28 @@ void CPyxwellView::HandleKey(QKeyEvent* e) {
     }
 }
 
-void CPyxwellView::MoveCaretAcross(int dx, int dy) {
+void CPyxwellView::MoveCaretAcross(int dx, int dy, bool bLineStep) {
     CViewPanes::SCaretMove move;
-    if (m_panes.CaretMoveTarget(dx, dy, move))
+    if (m_panes.CaretMoveTarget(dx, dy, move, bLineStep))
         ApplyCaretMove(move);
 }
 
 void CPyxwellView::ApplyCaretMove(const CViewPanes::SCaretMove& move) {
-    const CFieldRef before = m_panes.GetFocus();
-    if (move.nPageStart != m_doc.m_nPageStart) {
-        if (!MovePage(move.nPageStart))
-            return;
-        m_panes.FillPage(ReadAdrHex());
-        update();
-    } else {
-        UpdateField(before);
-    }
+    if (move.nPageStart == m_doc.m_nPageStart)
+        UpdateField(m_panes.GetFocus());
+    else if (!ShowPage(move.nPageStart))
+        return;
     PlaceCaret(move);
+}
+
+bool CPyxwellView::ShowPage(int64_t start) {
+    if (start == m_doc.m_nPageStart)
+        return true;
+    if (!MovePage(start))
+        return false;
+    m_panes.FillPage(ReadAdrHex());
+    update();
+    return true;
 }
 
 void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
@@ -442,9 +447,8 @@ void CPyxwellView::TypeCode(unsigned int nChar) {
 }
 
 void CPyxwellView::RunOn() {
-    CViewPanes::SCaretMove move;
-    if (m_panes.CaretBehindByte() && m_panes.CaretMoveTarget(1, 0, move, true))
-        ApplyCaretMove(move);
+    if (m_panes.CaretBehindByte())
+        MoveCaretAcross(1, 0, true);
 }
 
 void CPyxwellView::Beep() {
@@ -471,14 +475,9 @@ void CPyxwellView::DragScrollStep(int direction, const QPoint& pos) {
         m_dragScroll.Stop();
         return;
     }
-    const int64_t start = m_panes.ScrolledPageStart(direction);
-    if (start != m_doc.m_nPageStart) {
-        if (!MovePage(start)) {
-            m_dragScroll.Stop();
-            return;
-        }
-        m_panes.FillPage(ReadAdrHex());
-        update();
+    if (!ShowPage(m_panes.ScrolledPageStart(direction))) {
+        m_dragScroll.Stop();
+        return;
     }
     // The caret goes with the choice's moving end, so that the page and the status bar
     // follow it.

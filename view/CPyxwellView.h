@@ -121,9 +121,11 @@ private:
     // Moves the document's page to start; a file error is shown after the view shows what
     // the document holds. False then.
     bool MovePage(int64_t start);
+    // MovePage, then the fields filled from the new page; true at once for the page shown.
+    bool ShowPage(int64_t start);
     // The arrow keys beyond the focused field: into the neighbouring field or line, the page
     // following when the caret leaves it.
-    void MoveCaretAcross(int dx, int dy);
+    void MoveCaretAcross(int dx, int dy, bool bLineStep = false);
     void ApplyCaretMove(const CViewPanes::SCaretMove& move);
     // Gives the field the focus with the caret at its place.
     void PlaceCaret(const CViewPanes::SCaretMove& move);

@@ -774,7 +774,7 @@ TEST_F(MainFrameTest, PageSizeOfTheBar) {
     EXPECT_EQ(Bar().Slider()->toolTip(), QStringLiteral("Dateipositionsanzeige"));
     EXPECT_EQ(Bar().PositionField()->toolTip(),
               QStringLiteral("Dateiposition (immer dezimal, Strg+G)"));
-    EXPECT_EQ(size->toolTip(), QStringLiteral("Verwendende Seitengröße in Byte"));
+    EXPECT_EQ(size->toolTip(), QStringLiteral("Zu verwendende Seitengröße in Byte"));
     EXPECT_EQ(option->toolTip(),
               QStringLiteral("Kennzeichen, ob Seitengröße verwendet werden soll"));
     EXPECT_FALSE(option->isChecked());
