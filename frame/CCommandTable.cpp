@@ -177,7 +177,7 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "Alle Markierungen in eine Datei schreiben\nAlle Markierungen wegschreiben", nullptr,
          nullptr},
         {ID_MARK_EINLESEN, "Markierungen e&inlesen …",
-         "Markierungen aus einer Datei lesen ohne die bestehenden Markierungen zu "
+         "Markierungen aus einer Datei lesen, ohne die bestehenden Markierungen zu "
          "löschen\nMarkierungen einlesen",
          nullptr, nullptr},
         {ID_APP_ABOUT, "Inf&o über Pyxwell …",
