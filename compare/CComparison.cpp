@@ -5,6 +5,7 @@
 #include "doc/Hints.h"
 #include "doc/IDocUi.h"
 #include "platform/CFileError.h"
+#include "text/GroupedNumber.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,16 +20,16 @@ std::string Lines(const std::string& first, const std::string& second) {
 }
 
 std::string Number(int64_t n) {
-    return std::to_string(n);
+    return GroupedNumber(n);
 }
 
 std::string DifferenceText(int64_t bytes, int64_t runs) {
     if (bytes == 1)
         return "1 Byte ist verschieden.\nEs ist markiert.";
     if (runs == 1)
-        return Number(bytes) + " Bytes in einem Abschnitt sind verschieden.\nDer Abschnitt ist an "
+        return Number(bytes) + " Byte in einem Abschnitt sind verschieden.\nDer Abschnitt ist an "
                                "seinem ersten Byte markiert.";
-    return Number(bytes) + " Bytes in " + Number(runs) +
+    return Number(bytes) + " Byte in " + Number(runs) +
            " Abschnitten sind verschieden.\nJeder Abschnitt ist an seinem ersten Byte markiert.";
 }
 
@@ -144,12 +145,13 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
     if (compare.Overflowed()) {
         Tell("Die Dateien unterscheiden sich in " + Number(compare.Runs()) + " Abschnitten (" +
              Number(compare.DifferentBytes()) +
-             " Bytes): zu viele, um jeden zu markieren.\nEs wurde nichts geändert.");
+             " Byte): zu viele, um jeden zu markieren.\nEs wurde nichts geändert.");
         return IsActive();
     }
 
     Hold(std::move(other), path, compare, bReplace);
-    Tell(ResultText(compare.DifferentBytes(), compare.Runs(), lengthA, lengthB, !changes.empty()));
+    m_ui.ShowInfo(
+        ResultText(compare.DifferentBytes(), compare.Runs(), lengthA, lengthB, !changes.empty()));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "doc/MarkSearch.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
+#include "text/GroupedNumber.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -273,8 +274,8 @@ std::string CPyxwellDoc::NoticeFileChange() {
     const int64_t length = m_file.CurrentLength();
     if (length == m_nFileLength)
         return notice;
-    notice = Lines(notice, Format(TEXT_LENGTH_CHANGED, {m_file.Path(), std::to_string(length),
-                                                        std::to_string(m_nFileLength)}));
+    notice = Lines(notice, Format(TEXT_LENGTH_CHANGED, {m_file.Path(), GroupedNumber(length),
+                                                        GroupedNumber(m_nFileLength)}));
     m_nFileLength = length;
     if (HasChangesFrom(length))
         notice = Lines(notice, TEXT_CHANGES_BEYOND_END);

@@ -14,6 +14,9 @@ public:
     virtual ~IDocUi() = default;
     // A message box with the text, an OK button and the program's title as caption.
     virtual void ShowMessage(const std::string& text) = 0;
+    // A result the user asked for (the files are equal, so many differ): the same box with the
+    // information icon instead of the warning.
+    virtual void ShowInfo(const std::string& text) { ShowMessage(text); }
     // The same box, shown once the event being handled is over: for what the document notices
     // while it loads a page, where a modal box would run a nested event loop.
     virtual void ShowMessageLater(const std::string& text) { ShowMessage(text); }

@@ -34,24 +34,32 @@ std::string CCopyFormats::Format(EFormat format, const std::vector<unsigned char
         text = CCharset1252::ToUtf8(shown);
         break;
     }
-    case EFormat::CArray:
-        text.reserve(6 * bytes.size() + 4);
-        text += '{';
+    case EFormat::CArray: {
+        const bool wrapped = bytes.size() > BYTES_PER_LINE;
+        text.reserve(7 * bytes.size() + 4);
+        text += wrapped ? "{\n    " : "{ ";
         for (size_t i = 0; i < bytes.size(); ++i) {
-            text += i > 0 ? ", 0x" : " 0x";
+            if (i > 0)
+                text += i % BYTES_PER_LINE == 0 ? ",\n    " : ", ";
+            text += "0x";
             AppendByte(text, bytes[i], UPPER);
         }
-        text += " }";
+        text += wrapped ? "\n}" : " }";
         break;
-    case EFormat::Python:
-        text.reserve(4 * bytes.size() + 3);
-        text += "b'";
-        for (const unsigned char b : bytes) {
+    }
+    case EFormat::Python: {
+        const bool wrapped = bytes.size() > BYTES_PER_LINE;
+        text.reserve(4 * bytes.size() + 6 * (bytes.size() / BYTES_PER_LINE) + 5);
+        text += wrapped ? "(b'" : "b'";
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (i > 0 && i % BYTES_PER_LINE == 0)
+                text += "'\n b'";
             text += "\\x";
-            AppendByte(text, b, LOWER);
+            AppendByte(text, bytes[i], LOWER);
         }
-        text += '\'';
+        text += wrapped ? "')" : "'";
         break;
+    }
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,15 @@ public:
         // The characters the character pane shows: '.' for 00 and the white-space bytes, the
         // box for a control code, every other byte as its Windows-1252 character.
         Text,
-        // "{ 0x4D, 0x5A }", for a C or C++ source.
+        // "{ 0x4D, 0x5A }", for a C or C++ source; more than BYTES_PER_LINE bytes go on lines
+        // of their own between the braces, BYTES_PER_LINE a line.
         CArray,
-        // "b'\x4d\x5a'", for a Python source.
+        // "b'\x4d\x5a'", for a Python source; more than BYTES_PER_LINE bytes as one literal
+        // a line, joined inside parentheses.
         Python,
     };
+
+    static constexpr size_t BYTES_PER_LINE = 16;
 
     [[nodiscard]] static std::string Format(EFormat format,
                                             const std::vector<unsigned char>& bytes);

@@ -3,6 +3,7 @@
 #include "edit/CRangeReader.h"
 #include "platform/CFileError.h"
 #include "platform/CPosixFile.h"
+#include "text/GroupedNumber.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -27,6 +28,10 @@ const char* const TEXT_ENDED_EARLY =
 constexpr int PROGRESS_STEPS = 1000;
 constexpr int POLL_MS = 50;
 
+QString Number(int64_t value) {
+    return QString::fromStdString(GroupedNumber(value));
+}
+
 } // namespace
 
 CDlgChecksums::CDlgChecksums(const std::string& path, int64_t start, int64_t length,
@@ -37,9 +42,9 @@ CDlgChecksums::CDlgChecksums(const std::string& path, int64_t start, int64_t len
       m_pCopy(new QPushButton(QStringLiteral("&Kopieren"), this)),
       m_pClose(new QPushButton(QStringLiteral("Abbrechen"), this)) {
     setWindowTitle(QStringLiteral("Prüfsummen"));
-    m_pRange->setText(
-        bWholeFile ? QStringLiteral("Die ganze Datei, %1 Byte").arg(length)
-                   : QStringLiteral("Die Auswahl ab Position %1, %2 Byte").arg(start).arg(length));
+    m_pRange->setText(bWholeFile ? QStringLiteral("Die ganze Datei, %1 Byte").arg(Number(length))
+                                 : QStringLiteral("Die Auswahl ab Position %1, %2 Byte")
+                                       .arg(Number(start), Number(length)));
     m_pChanges->setText(QString::fromUtf8(TEXT_CHANGES));
     m_pChanges->setWordWrap(true);
     m_pChanges->setVisible(!m_changes.empty());

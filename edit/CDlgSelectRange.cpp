@@ -1,6 +1,7 @@
 #include "edit/CDlgSelectRange.h"
 
 #include "edit/CRangeInput.h"
+#include "text/GroupedNumber.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -32,7 +33,7 @@ CDlgSelectRange::CDlgSelectRange(int64_t fileLength, const CSelection& initial, 
     start->setBuddy(m_pStart);
     auto* hint =
         new QLabel(QStringLiteral("Dezimal, oder hexadezimal mit 0x davor. Die Datei hat %1 Byte.")
-                       .arg(fileLength),
+                       .arg(QString::fromStdString(GroupedNumber(fileLength))),
                    this);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -49,6 +50,13 @@ CDlgSelectRange::CDlgSelectRange(int64_t fileLength, const CSelection& initial, 
     grid->addWidget(hint, 3, 0, 1, 2);
     grid->addWidget(buttons, 4, 0, 1, 2);
     m_pStart->selectAll();
+    // The second field keeps the range when it switches between end and length.
+    connect(m_pLength, &QRadioButton::toggled, this, [this](bool bLength) {
+        std::string converted;
+        if (CRangeInput::Convert(m_pStart->text().toStdString(), m_pSecond->text().toStdString(),
+                                 bLength, converted))
+            m_pSecond->setText(QString::fromStdString(converted));
+    });
 }
 
 void CDlgSelectRange::accept() {

@@ -12,12 +12,12 @@
 #include "frame/IFrameUi.h"
 #include "platform/CFileError.h"
 #include "platform/CProfileStore.h"
+#include "text/GroupedNumber.h"
 #include "view/CPyxwellView.h"
 
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -27,20 +27,23 @@ namespace {
 
 const char* const TEXT_TOO_LARGE_TO_COPY =
     "Die Auswahl ist %1 Byte groß; in die Zwischenablage kommen höchstens %2 Byte (16 MiB).\n"
-    "Größere Bereiche schreibt „Bereich speichern unter ...“ in eine Datei.";
-const char* const TEXT_TOO_LARGE_TO_PASTE =
-    "Die Zwischenablage hält mehr, als auf einmal eingefügt wird (höchstens %1 Byte, 1 MiB); "
-    "eingefügt wurde nichts.";
+    "Größere Bereiche schreibt „Bereich speichern unter …“ in eine Datei.";
 const char* const TEXT_PAST_THE_END =
     "Die %1 Byte passen nicht mehr in die Datei: ab Position %2 sind es nur noch %3 Byte.\n"
     "Die Datei wird nicht länger; eingefügt wurde nichts.";
 const char* const TEXT_ENDED_EARLY =
     "Die Datei ist kürzer geworden und endet vor dem Ende der Auswahl; kopiert wurde nichts.";
-// The longest clipboard text looked at for a paste: "0x4D, " takes six characters a byte.
-constexpr qsizetype PASTE_TEXT_LIMIT = 8 * CEditCommands::PASTE_LIMIT;
+// The longest clipboard text read for a paste. The limit is one of bytes, whatever their
+// spelling; this only keeps a text that could never hold few enough of them from being
+// copied out whole: none of the forms takes 64 characters a byte.
+constexpr qsizetype PASTE_TEXT_LIMIT = 64 * CEditCommands::PASTE_LIMIT;
 
 std::string Text(const QString& text) {
     return text.toStdString();
+}
+
+QString Number(int64_t value) {
+    return QString::fromStdString(GroupedNumber(value));
 }
 
 } // namespace
@@ -72,9 +75,12 @@ void CEditCommands::Bind(CCommandTable& commands) {
     commands.Bind(ID_KOPIEREN_C_ARRAY, copy(ECopy::CArray), canCopy);
     commands.Bind(ID_KOPIEREN_BASE64, copy(ECopy::Base64), canCopy);
     commands.Bind(ID_KOPIEREN_PYTHON, copy(ECopy::Python), canCopy);
-    commands.Bind(
-        ID_EDIT_PASTE, [this] { OnPaste(); },
-        [this] { return m_doc.IsOpen() && m_view.Panes().CaretPlace() >= 0; });
+    const Rule canPaste = [this] { return m_doc.IsOpen() && m_view.Panes().CaretPlace() >= 0; };
+    const auto paste = [this](EPaste form) { return [this, form] { Paste(form); }; };
+    commands.Bind(ID_EDIT_PASTE, paste(EPaste::Pane), canPaste);
+    commands.Bind(ID_EINFUEGEN_HEX, paste(EPaste::Hex), canPaste);
+    commands.Bind(ID_EINFUEGEN_TEXT, paste(EPaste::Text), canPaste);
+    commands.Bind(ID_EINFUEGEN_BASE64, paste(EPaste::Base64), canPaste);
     commands.Bind(
         ID_EDIT_SELECT_ALL, [this] { OnSelectAll(); },
         [this] { return m_doc.IsOpen() && m_doc.m_nFileLength > 0; });
@@ -142,9 +148,8 @@ void CEditCommands::Copy(ECopy format) {
     const int64_t start = selection.IsEmpty() ? m_view.Panes().CaretFilePos() : selection.Start();
     const int64_t length = selection.IsEmpty() ? 1 : selection.Length();
     if (length > COPY_LIMIT) {
-        m_ui.ShowMessage(Text(QString::fromUtf8(TEXT_TOO_LARGE_TO_COPY)
-                                  .arg(QLocale(QLocale::German).toString(length),
-                                       QLocale(QLocale::German).toString(COPY_LIMIT))));
+        m_ui.ShowMessage(Text(
+            QString::fromUtf8(TEXT_TOO_LARGE_TO_COPY).arg(Number(length), Number(COPY_LIMIT))));
         return;
     }
     std::vector<unsigned char> bytes;
@@ -176,24 +181,24 @@ void CEditCommands::Copy(ECopy format) {
     QGuiApplication::clipboard()->setText(text);
 }
 
-void CEditCommands::OnPaste() {
+void CEditCommands::Paste(EPaste form) {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.size() > PASTE_TEXT_LIMIT) {
-        m_ui.ShowMessage(Text(QString::fromUtf8(TEXT_TOO_LARGE_TO_PASTE).arg(PASTE_LIMIT)));
+        m_ui.ShowMessage(CPasteParser::TooMuchText(PASTE_LIMIT));
         return;
     }
+    if (form == EPaste::Pane)
+        form = m_view.IsCharPaneFocused() ? EPaste::Text : EPaste::Hex;
     const std::u32string chars(text.toStdU32String());
     std::vector<unsigned char> bytes;
     std::string error;
-    const bool parsed = m_view.IsCharPaneFocused() ? CPasteParser::ParseText(chars, bytes, error)
-                                                   : CPasteParser::ParseHex(chars, bytes, error);
+    const auto limit = static_cast<size_t>(PASTE_LIMIT);
+    const bool parsed = form == EPaste::Text ? CPasteParser::ParseText(chars, limit, bytes, error)
+                        : form == EPaste::Base64
+                            ? CPasteParser::ParseBase64(chars, limit, bytes, error)
+                            : CPasteParser::ParseHex(chars, limit, bytes, error);
     if (!parsed) {
         m_ui.ShowMessage(error);
-        return;
-    }
-    const auto n = static_cast<int64_t>(bytes.size());
-    if (n > PASTE_LIMIT) {
-        m_ui.ShowMessage(Text(QString::fromUtf8(TEXT_TOO_LARGE_TO_PASTE).arg(PASTE_LIMIT)));
         return;
     }
     // Over the selection from its start, else from the caret on.
@@ -203,9 +208,8 @@ void CEditCommands::OnPaste() {
         return;
     if (!m_doc.SetBytes(pos, bytes)) {
         m_ui.ShowMessage(Text(QString::fromUtf8(TEXT_PAST_THE_END)
-                                  .arg(n)
-                                  .arg(pos)
-                                  .arg(std::max<int64_t>(0, m_doc.m_nFileLength - pos))));
+                                  .arg(Number(static_cast<int64_t>(bytes.size())), Number(pos),
+                                       Number(std::max<int64_t>(0, m_doc.m_nFileLength - pos)))));
         return;
     }
     m_doc.UpdateAllViews(HINT_BYTES_CHANGED);

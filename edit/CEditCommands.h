@@ -46,7 +46,10 @@ private:
     void OnUndo();
     void OnRedo();
     void Copy(ECopy format);
-    void OnPaste();
+    // What a paste reads the clipboard as: the pane's own form (characters in the character
+    // pane, hex bytes elsewhere), or one of "Einfügen als".
+    enum class EPaste { Pane, Hex, Text, Base64 };
+    void Paste(EPaste form);
     void OnSelectAll();
     void OnSelectRange();
     void OnSelectBetweenMarks();

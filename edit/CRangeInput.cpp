@@ -1,8 +1,11 @@
 #include "edit/CRangeInput.h"
 
+#include "text/GroupedNumber.h"
 #include "text/HexToByte.h"
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -56,6 +59,35 @@ bool CRangeInput::ParseNumber(const std::string& raw, int64_t& value) {
     return true;
 }
 
+bool CRangeInput::Convert(const std::string& start, const std::string& second, bool bToLength,
+                          std::string& converted) {
+    int64_t first = 0;
+    int64_t value = 0;
+    if (!ParseNumber(start, first) || !ParseNumber(second, value))
+        return false;
+    int64_t result = 0;
+    // Both numbers lie in 0 to the largest position; the other must too.
+    if (bToLength) {
+        if (value < first || value - first == INT64_MAX)
+            return false;
+        result = value - first + 1;
+    } else {
+        if (value == 0 || value - 1 > INT64_MAX - first)
+            return false;
+        result = first + (value - 1);
+    }
+    const std::string text = Trimmed(second);
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (!hex) {
+        converted = std::to_string(result);
+        return true;
+    }
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "0x%" PRIX64, static_cast<uint64_t>(result));
+    converted = digits;
+    return true;
+}
+
 bool CRangeInput::Resolve(const std::string& start, const std::string& endOrLength, bool bLength,
                           int64_t fileLength, CSelection& range, std::string& error) {
     int64_t first = 0;
@@ -69,7 +101,7 @@ bool CRangeInput::Resolve(const std::string& start, const std::string& endOrLeng
         return false;
     }
     if (first >= fileLength) {
-        error = Format(TEXT_START_BEYOND, std::to_string(first), std::to_string(fileLength));
+        error = Format(TEXT_START_BEYOND, GroupedNumber(first), GroupedNumber(fileLength));
         return false;
     }
     if (bLength) {
@@ -78,19 +110,19 @@ bool CRangeInput::Resolve(const std::string& start, const std::string& endOrLeng
             return false;
         }
         if (second > fileLength - first) {
-            error = Format(TEXT_LENGTH_BEYOND, std::to_string(first),
-                           std::to_string(fileLength - first), std::to_string(second));
+            error = Format(TEXT_LENGTH_BEYOND, GroupedNumber(first),
+                           GroupedNumber(fileLength - first), GroupedNumber(second));
             return false;
         }
         range = CSelection::Range(first, second);
         return true;
     }
     if (second < first) {
-        error = Format(TEXT_END_BEFORE_START, std::to_string(second), std::to_string(first));
+        error = Format(TEXT_END_BEFORE_START, GroupedNumber(second), GroupedNumber(first));
         return false;
     }
     if (second >= fileLength) {
-        error = Format(TEXT_END_BEYOND, std::to_string(second), std::to_string(fileLength - 1));
+        error = Format(TEXT_END_BEYOND, GroupedNumber(second), GroupedNumber(fileLength - 1));
         return false;
     }
     range = CSelection::Range(first, second - first + 1);

@@ -22,20 +22,24 @@ namespace {
 
 constexpr QSize TOOLBAR_IMAGE_SIZE(16, 15);
 
-// A menu of the menu bar: its title and its items, 0 standing for a separator and
-// SUBMENU_COPY_AS for the submenu of that name.
+// A menu of the menu bar: its title and its items, 0 standing for a separator and a negative
+// number for the submenu of SubMenus() at that place from the end.
 struct SMenu {
     const char* title;
     std::vector<int> ids;
 };
 
 constexpr int SUBMENU_COPY_AS = -1;
+constexpr int SUBMENU_PASTE_AS = -2;
 
-const SMenu& CopyAsMenu() {
-    static const SMenu menu = {"Kopieren &als",
-                               {ID_KOPIEREN_HEX, ID_KOPIEREN_TEXT, ID_KOPIEREN_C_ARRAY,
-                                ID_KOPIEREN_BASE64, ID_KOPIEREN_PYTHON}};
-    return menu;
+const std::vector<SMenu>& SubMenus() {
+    static const std::vector<SMenu> menus = {
+        {"Kopieren a&ls",
+         {ID_KOPIEREN_HEX, ID_KOPIEREN_TEXT, ID_KOPIEREN_C_ARRAY, ID_KOPIEREN_BASE64,
+          ID_KOPIEREN_PYTHON}},
+        {"E&infügen als", {ID_EINFUEGEN_HEX, ID_EINFUEGEN_TEXT, ID_EINFUEGEN_BASE64}},
+    };
+    return menus;
 }
 
 const std::vector<SMenu>& MenuLayout() {
@@ -44,16 +48,16 @@ const std::vector<SMenu>& MenuLayout() {
          {ID_FILE_OPEN, ID_FILE_SAVE_AS, 0, ID_VERGLEICHEN, ID_VERGLEICH_BEENDEN, 0, ID_SUCHEN, 0,
           ID_PARAMETER, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}},
         {"&Bearbeiten",
-         {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_COPY, SUBMENU_COPY_AS, ID_EDIT_PASTE, 0,
-          ID_EDIT_SELECT_ALL, ID_BEREICH_AUSWAEHLEN, ID_MARKIERUNG_BIS_MARKIERUNG, 0,
-          ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN}},
+         {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_COPY, SUBMENU_COPY_AS, ID_EDIT_PASTE,
+          SUBMENU_PASTE_AS, 0, ID_EDIT_SELECT_ALL, ID_BEREICH_AUSWAEHLEN,
+          ID_MARKIERUNG_BIS_MARKIERUNG, 0, ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN}},
         {"&Ansicht",
-         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_UEBERSICHT, 0, ID_ZEIGE_POSITION,
+         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_UEBERSICHT, ID_ADRESSEN_HEX, 0, ID_ZEIGE_POSITION,
           ID_ALT_DARSTELLUNG}},
-        {"Navigation",
+        {"&Navigation",
          {ID_DATEIANFANG, ID_VORHERIGE_SEITE, ID_NAECHSTE_SEITE, ID_DATEIENDE, 0,
           ID_POSITION_EINGEBEN, ID_IN_DATEI_SUCHEN}},
-        {"Markieren",
+        {"&Markieren",
          {ID_MARKIERUNG, ID_MARK_ALLE_ENTFERNEN, 0, ID_MARK_ERSTE, ID_MARK_VORHERIGE,
           ID_MARK_NAECHSTE, ID_MARK_LETZTE, 0, ID_MARK_WEGSCHREIBEN, ID_MARK_EINLESEN}},
         {"&?", {ID_APP_ABOUT}},
@@ -103,25 +107,27 @@ QKeyCombination Normalized(QKeyCombination key) {
 } // namespace
 
 const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
+    // Menu texts: "…" after each that asks for more before it acts, a letter of its own for
+    // each within its menu, and the keys named as Qt's German translation names them.
     static const std::vector<SCommand> commands = {
-        {ID_FILE_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet eine bestehende Datei.\nÖffnen", "Ctrl+O",
+        {ID_FILE_OPEN, "Ö&ffnen …\tStrg+O", "Öffnet eine bestehende Datei.\nÖffnen", "Ctrl+O",
          "open"},
-        {ID_FILE_SAVE_AS, "Speichern &unter...",
+        {ID_FILE_SAVE_AS, "Speichern &unter …",
          "Speichert die aktuelle Datei unter neuem Namen.\nSpeichern unter", nullptr, "saveas"},
-        {ID_VERGLEICHEN, "&Vergleichen mit ...",
+        {ID_VERGLEICHEN, "&Vergleichen mit …",
          "Vergleicht die geöffnete Datei mit einer anderen und markiert jeden Unterschied\n"
          "Vergleichen mit",
          nullptr, nullptr},
         {ID_VERGLEICH_BEENDEN, "Vergleich b&eenden",
          "Zeigt die Unterschiede zur verglichenen Datei nicht mehr an\nVergleich beenden", nullptr,
          nullptr},
-        {ID_SUCHEN, "Suchen ...",
+        {ID_SUCHEN, "&Suchen …",
          "Suchen von Dateien mit einem bestimmten Dateiinhalt\nSuchen von Dateien", nullptr,
          nullptr},
-        {ID_PARAMETER, "Parameter ...", "Parametereinstellung\nParametereinstellung", nullptr,
+        {ID_PARAMETER, "&Parameter …", "Parametereinstellung\nParametereinstellung", nullptr,
          "parameter"},
         {ID_APP_EXIT, "&Beenden",
-         "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", nullptr,
+         "Verlässt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", nullptr,
          nullptr},
         {ID_VIEW_TOOLBAR, "&Symbolleiste",
          "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten", nullptr, nullptr},
@@ -130,47 +136,51 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
         {ID_UEBERSICHT, "Ü&bersicht",
          "Blendet die Übersicht der ganzen Datei ein oder aus.\nÜbersicht ein-/ausschalten",
          nullptr, nullptr},
-        {ID_ZEIGE_POSITION, "Zeige Position\tStrg+P",
+        {ID_ADRESSEN_HEX, "Adressen &hexadezimal",
+         "Zeigt Adressen und Positionen hexadezimal statt dezimal an.\nAdressen hexadezimal",
+         nullptr, nullptr},
+        {ID_ZEIGE_POSITION, "&Zeige Position\tStrg+P",
          "Die Markierung zwischen den beiden Darstellungen hin- und herschalten\nZeige Position",
          "Ctrl+P", "showpos"},
-        {ID_ALT_DARSTELLUNG, "Alternative Darstellungen ...",
+        {ID_ALT_DARSTELLUNG, "&Alternative Darstellungen …",
          "Alternative Darstellungen\nAlternative Darstellungen", nullptr, nullptr},
-        {ID_DATEIANFANG, "Dateianfang\tPos 1", "Dateianfang anzeigen\nDateianfang", "Home",
+        {ID_DATEIANFANG, "Datei&anfang\tPos1", "Dateianfang anzeigen\nDateianfang", "Home",
          "filestart"},
-        {ID_VORHERIGE_SEITE, "vorhergehende Seite\tBild auf",
+        {ID_VORHERIGE_SEITE, "&vorhergehende Seite\tBild aufwärts",
          "vorhergehende Seite anzeigen\nvorhergehende Seite", "PgUp", "prevpage"},
-        {ID_NAECHSTE_SEITE, "nächste Seite\tBild ab", "nächste Seite anzeigen\nnächste Seite",
+        {ID_NAECHSTE_SEITE, "&nächste Seite\tBild abwärts", "nächste Seite anzeigen\nnächste Seite",
          "PgDown", "nextpage"},
-        {ID_DATEIENDE, "Dateiende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend"},
-        {ID_POSITION_EINGEBEN, "Gehe zu Position ...\tStrg+G",
+        {ID_DATEIENDE, "Datei&ende\tEnde", "Dateiende anzeigen\nDateiende", "End", "fileend"},
+        {ID_POSITION_EINGEBEN, "&Gehe zu Position …\tStrg+G",
          "Eine Dateiposition im Feld der Positionsleiste eingeben\nGehe zu Position", "Ctrl+G",
          nullptr},
-        {ID_IN_DATEI_SUCHEN, "In Datei suchen ...\tStrg+F",
+        {ID_IN_DATEI_SUCHEN, "&In Datei suchen …\tStrg+F",
          "Sucht einen Text oder Hex-Bytes in der geöffneten Datei und markiert die "
          "Fundstellen\nIn Datei suchen",
          "Ctrl+F", nullptr},
-        {ID_MARKIERUNG, "Markierung setzen oder entfernen\tSPACE",
-         "Markierung setzen oder entfernen (auch mit der Taste SPACE)\nMarkierung setzen oder "
-         "entfernen (Taste SPACE)",
+        {ID_MARKIERUNG, "&Markierung setzen oder entfernen\tLeertaste",
+         "Markierung setzen oder entfernen (auch mit der Leertaste)\nMarkierung setzen oder "
+         "entfernen (Leertaste)",
          nullptr, "marktoggle"},
-        {ID_MARK_ALLE_ENTFERNEN, "Alle Markierungen entfernen",
+        {ID_MARK_ALLE_ENTFERNEN, "&Alle Markierungen entfernen",
          "Alle Markierungen entfernen\nAlle Markierungen entfernen", nullptr, nullptr},
-        {ID_MARK_ERSTE, "Gehe zur ersten Markierung",
+        {ID_MARK_ERSTE, "Gehe zur &ersten Markierung",
          "Zur ersten Markierung\nZur ersten Markierung", nullptr, "markfirst"},
-        {ID_MARK_VORHERIGE, "Gehe zur vorhergehenden Markierung",
+        {ID_MARK_VORHERIGE, "Gehe zur &vorhergehenden Markierung",
          "Zur vorhergehenden Markierung\nZur vorhergehenden Markierung", nullptr, "markprev"},
-        {ID_MARK_NAECHSTE, "Gehe zur nächsten Markierung\tF3",
-         "Zur nächsten Markierung\nZur nächsten Markierung (F3)", "F3", "marknext"},
-        {ID_MARK_LETZTE, "Gehe zur letzten Markierung",
+        // With Shift the choice grows to the mark, as with every jump.
+        {ID_MARK_NAECHSTE, "Gehe zur &nächsten Markierung\tF3",
+         "Zur nächsten Markierung\nZur nächsten Markierung (F3)", "F3; Shift+F3", "marknext"},
+        {ID_MARK_LETZTE, "Gehe zur &letzten Markierung",
          "Zur letzten Markierung\nZur letzten Markierung", nullptr, "marklast"},
-        {ID_MARK_WEGSCHREIBEN, "Markierungen wegschreiben ...",
+        {ID_MARK_WEGSCHREIBEN, "Markierungen &wegschreiben …",
          "Alle Markierungen in eine Datei schreiben\nAlle Markierungen wegschreiben", nullptr,
          nullptr},
-        {ID_MARK_EINLESEN, "Markierungen einlesen ...",
-         "Markierungen aus einer Datei lesen ohne die bestehenden Markierungen zu "
+        {ID_MARK_EINLESEN, "Markierungen e&inlesen …",
+         "Markierungen aus einer Datei lesen, ohne die bestehenden Markierungen zu "
          "löschen\nMarkierungen einlesen",
          nullptr, nullptr},
-        {ID_APP_ABOUT, "Inf&o über Pyxwell...",
+        {ID_APP_ABOUT, "Inf&o über Pyxwell …",
          "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", nullptr, "about"},
         {ID_EDIT_UNDO, "&Rückgängig\tStrg+Z",
          "Nimmt die letzte Änderung zurück (ein getipptes Byte, ein Einfügen).\nRückgängig",
@@ -188,20 +198,34 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "Kopiert die Auswahl als Zeichen, wie der Zeichenbereich sie zeigt.\nKopieren als Text",
          nullptr, nullptr},
         {ID_KOPIEREN_C_ARRAY, "&C-Array",
-         "Kopiert die Auswahl als C-Array ({ 0x4D, 0x5A }).\nKopieren als C-Array", nullptr,
-         nullptr},
+         "Kopiert die Auswahl als C-Array ({ 0x4D, 0x5A }), 16 Byte je Zeile.\nKopieren als "
+         "C-Array",
+         nullptr, nullptr},
         {ID_KOPIEREN_BASE64, "&Base64", "Kopiert die Auswahl Base64-kodiert.\nKopieren als Base64",
          nullptr, nullptr},
         {ID_KOPIEREN_PYTHON, "&Python bytes",
-         "Kopiert die Auswahl als Python-bytes (b'\\x4d\\x5a').\nKopieren als Python bytes",
+         "Kopiert die Auswahl als Python bytes (b'\\x4d\\x5a'), 16 Byte je Zeile.\nKopieren als "
+         "Python bytes",
          nullptr, nullptr},
         {ID_EDIT_PASTE, "&Einfügen\tStrg+V",
          "Überschreibt die Bytes ab der Schreibmarke mit dem Inhalt der Zwischenablage; die Datei "
          "wird nicht länger.\nEinfügen",
          "Ctrl+V; Shift+Ins", nullptr},
+        {ID_EINFUEGEN_HEX, "&Hex",
+         "Überschreibt ab der Schreibmarke mit Hex-Bytes, auch als C-Array oder Python bytes "
+         "geschrieben.\nEinfügen als Hex",
+         nullptr, nullptr},
+        {ID_EINFUEGEN_TEXT, "&Text",
+         "Überschreibt ab der Schreibmarke mit den Zeichen der Zwischenablage als "
+         "Windows-1252-Bytes.\nEinfügen als Text",
+         nullptr, nullptr},
+        {ID_EINFUEGEN_BASE64, "&Base64",
+         "Überschreibt ab der Schreibmarke mit den Base64-kodierten Bytes der "
+         "Zwischenablage.\nEinfügen als Base64",
+         nullptr, nullptr},
         {ID_EDIT_SELECT_ALL, "&Alles auswählen\tStrg+A",
          "Wählt die ganze Datei aus.\nAlles auswählen", "Ctrl+A", nullptr},
-        {ID_BEREICH_AUSWAEHLEN, "&Bereich auswählen ...\tStrg+E",
+        {ID_BEREICH_AUSWAEHLEN, "&Bereich auswählen …\tStrg+E",
          "Wählt die Bytes von einem Anfang bis zu einem Ende oder mit einer Länge aus.\nBereich "
          "auswählen",
          "Ctrl+E", nullptr},
@@ -209,11 +233,11 @@ const std::vector<CCommandTable::SCommand>& CCommandTable::Commands() {
          "Wählt die Bytes von der Markierung an oder vor der Schreibmarke bis vor die nächste "
          "Markierung aus.\nVon Markierung bis Markierung",
          nullptr, nullptr},
-        {ID_BEREICH_SPEICHERN, "Bereich &speichern unter ...",
+        {ID_BEREICH_SPEICHERN, "Bereich &speichern unter …",
          "Schreibt die ausgewählten Bytes mit ihren Änderungen in eine neue Datei.\nBereich "
          "speichern unter",
          nullptr, nullptr},
-        {ID_PRUEFSUMMEN, "&Prüfsummen ...",
+        {ID_PRUEFSUMMEN, "&Prüfsummen …",
          "Berechnet CRC-32, MD5, SHA-1 und SHA-256 der Auswahl oder der ganzen "
          "Datei.\nPrüfsummen",
          nullptr, nullptr},
@@ -284,13 +308,14 @@ void CCommandTable::CreateMenus() {
         for (int id : layout.ids) {
             if (id == 0) {
                 menu->addSeparator();
-            } else if (id == SUBMENU_COPY_AS) {
-                QMenu* submenu = menu->addMenu(QString::fromUtf8(CopyAsMenu().title));
-                for (int item : CopyAsMenu().ids)
+            } else if (id < 0) {
+                const SMenu& sub = SubMenus().at(static_cast<size_t>(-id - 1));
+                QMenu* submenu = menu->addMenu(QString::fromUtf8(sub.title));
+                for (int item : sub.ids)
                     submenu->addAction(m_actions.at(item));
             } else if (id == ID_FILE_MRU_FILE1) {
                 m_pRecentMenu = menu;
-                m_pRecentPlaceholder = menu->addAction(QStringLiteral("Letzte Datei"));
+                m_pRecentPlaceholder = menu->addAction(QStringLiteral("&Letzte Datei"));
                 m_pRecentPlaceholder->setEnabled(false);
                 m_pRecentPlaceholder->setStatusTip(QString::fromUtf8(RECENT_PROMPT));
             } else {

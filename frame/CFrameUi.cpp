@@ -28,15 +28,18 @@ constexpr int PROGRESS_POLL_MS = 50;
 
 } // namespace
 
-void CFrameUi::Warn(QWidget* pParent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(APP_TITLE), text, QMessageBox::NoButton,
-                    pParent);
+void CFrameUi::Warn(QWidget* pParent, const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QString::fromUtf8(APP_TITLE), text, QMessageBox::NoButton, pParent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 void CFrameUi::ShowMessage(const std::string& text) {
     Warn(m_pParent, QString::fromStdString(text));
+}
+
+void CFrameUi::ShowInfo(const std::string& text) {
+    Warn(m_pParent, QString::fromStdString(text), QMessageBox::Information);
 }
 
 void CFrameUi::ShowMessageLater(const std::string& text) {

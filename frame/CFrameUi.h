@@ -16,6 +16,7 @@ public:
     void SetParentWindow(QWidget* pParent) { m_pParent = pParent; }
 
     void ShowMessage(const std::string& text) override;
+    void ShowInfo(const std::string& text) override;
     void ShowMessageLater(const std::string& text) override;
     Answer AskYesNoCancel(const std::string& text) override;
     bool AskSaveAsPath(const std::string& proposed, std::string& chosen) override;
@@ -29,7 +30,8 @@ public:
     static constexpr int PROGRESS_DELAY_MS = 500;
 
 private:
-    static void Warn(QWidget* pParent, const QString& text);
+    static void Warn(QWidget* pParent, const QString& text,
+                     QMessageBox::Icon icon = QMessageBox::Warning);
     bool AskFile(bool save, bool mustExist, const QString& filters, const QString& suffix,
                  const std::string& proposed, std::string& chosen);
 

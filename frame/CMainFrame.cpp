@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QResizeEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
@@ -79,6 +80,10 @@ void CMainFrame::BindCommands() {
          [this] { m_pOverview->ToggleStrip(); },
          {},
          [this] { return m_pOverview->IsStripShown(); }},
+        {ID_ADRESSEN_HEX,
+         run(&F::OnAdressenHex),
+         {},
+         [this] { return m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) != 0; }},
         {ID_ZEIGE_POSITION, run(&F::OnZeigePosition), open, {}},
         {ID_ALT_DARSTELLUNG,
          run(&F::OnAltDarstellung),
@@ -252,6 +257,10 @@ void CMainFrame::MovePageTo(int64_t pos, bool bUpdateBar) {
 
 void CMainFrame::ShowMovedPage(bool (CPyxwellDoc::*move)(int64_t, bool), int64_t where,
                                bool bUpdateBar) {
+    // Every way to another page puts the caret at its start: the choice ends there, or grows
+    // to it with Shift.
+    const int64_t anchor = m_pView->JumpAnchor();
+    const bool bExtend = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
     std::optional<CFileError> error;
     try {
         (m_doc.*move)(where, bUpdateBar);
@@ -261,6 +270,7 @@ void CMainFrame::ShowMovedPage(bool (CPyxwellDoc::*move)(int64_t, bool), int64_t
         m_pDlgBar->SetPosition(m_doc.m_nPageStart);
     }
     m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    m_pView->EndJump(anchor, bExtend);
     if (error)
         m_ui.ReportFileError(*error);
 }
@@ -370,6 +380,7 @@ void CMainFrame::OnAppExit() {
 
 void CMainFrame::OnViewToolBar() {
     m_pToolBar->setVisible(m_pToolBar->isHidden());
+    FitBands();
 }
 
 void CMainFrame::OnViewStatusBar() {
@@ -402,6 +413,17 @@ void CMainFrame::OnParameter() {
     CSheetParam sheet(m_doc, m_profile, this, 0);
     sheet.SetMessageBox([this](const std::string& text) { m_ui.ShowMessage(text); });
     sheet.exec();
+}
+
+void CMainFrame::OnAdressenHex() {
+    const bool bHex = m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, 0) == 0;
+    const bool bWritten = m_profile.WriteInt(PROFILE_PARAM, PROFILE_ADR_HEX, bHex ? 1 : 0);
+    m_doc.UpdateAllViews(HINT_OPTIONS_CHANGED);
+    // The option lives only in the profile: the user must learn that it did not change.
+    if (!bWritten)
+        m_ui.ShowMessage(QString::fromUtf8(TEXT_PROFILE_NOT_SAVED)
+                             .arg(DecodePath(m_profile.Path()))
+                             .toStdString());
 }
 
 void CMainFrame::OnZeigePosition() {
@@ -483,6 +505,23 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitBands();
+}
+
+void CMainFrame::FitBands() {
+    const int needed = (m_pToolBar->isHidden() ? 0 : m_pToolBar->sizeHint().width()) +
+                       m_pPositionBand->sizeHint().width();
+    const bool wrap = needed > width();
+    if (wrap == toolBarBreak(m_pPositionBand))
+        return;
+    if (wrap)
+        insertToolBarBreak(m_pPositionBand);
+    else
+        removeToolBarBreak(m_pPositionBand);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -104,6 +104,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // The bars are not offered for hiding by a context menu: the toolbar and the status bar
@@ -115,6 +116,9 @@ private:
     void CreateToolBar();
     void CreatePositionBar();
     void UpdateTitle();
+    // The position bar on a row of its own when it does not fit beside the toolbar, as the
+    // bands of a rebar wrap; back beside it when it does.
+    void FitBands();
     [[nodiscard]] bool IsPositionBarField(const QObject* object) const;
     void OpenDroppedFiles(const QStringList& paths);
 
@@ -139,6 +143,7 @@ private:
     void OnVorherigeSeite();
     void OnParameter();
     void OnZeigePosition();
+    void OnAdressenHex();
     void OnAltDarstellung();
     void OnMarkierung();
     void OnMarkEinlesen();

@@ -53,7 +53,7 @@ CMyDlgBar1::CMyDlgBar1(QWidget* parent)
 
     m_pSlider->setToolTip(QStringLiteral("Dateipositionsanzeige"));
     m_pPosition->setToolTip(QStringLiteral("Dateiposition (immer dezimal, Strg+G)"));
-    m_pPageSize->setToolTip(QStringLiteral("Verwendende Seitengröße in Byte"));
+    m_pPageSize->setToolTip(QStringLiteral("Zu verwendende Seitengröße in Byte"));
     m_pUsePageSize->setToolTip(QStringLiteral("Kennzeichen, ob Seitengröße verwendet werden soll"));
 
     auto* layout = new QHBoxLayout(this);

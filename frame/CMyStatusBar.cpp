@@ -2,6 +2,7 @@
 
 #include "app/ProfileKeys.h"
 #include "platform/CProfileStore.h"
+#include "text/GroupedNumber.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -80,9 +81,10 @@ bool CMyStatusBar::OptionSet(const char* key) const {
 }
 
 QString CMyStatusBar::FormatNumber(int64_t value, bool bHex) {
-    // Negative values show as their 64-bit two's complement in hexadecimal.
+    // Negative values show as their 64-bit two's complement in hexadecimal; decimal numbers
+    // are spelt as in every other text, the thousands set apart.
     return bHex ? QString::number(static_cast<quint64>(value), 16).toUpper()
-                : QString::number(value);
+                : QString::fromStdString(GroupedNumber(value));
 }
 
 void CMyStatusBar::SetPane(Pane pane, const QString& text) {
@@ -105,7 +107,7 @@ void CMyStatusBar::ShowLength(int64_t length) {
 }
 
 void CMyStatusBar::ShowMarkCount(int64_t count) {
-    SetPane(PANE_MARKS, count == -1 ? QString() : QString::number(count));
+    SetPane(PANE_MARKS, count == -1 ? QString() : FormatNumber(count, false));
 }
 
 void CMyStatusBar::ShowSelection(int64_t start, int64_t length) {

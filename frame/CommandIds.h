@@ -33,6 +33,12 @@ constexpr int ID_BEREICH_AUSWAEHLEN = 32800;
 constexpr int ID_MARKIERUNG_BIS_MARKIERUNG = 32801;
 constexpr int ID_BEREICH_SPEICHERN = 32802;
 constexpr int ID_PRUEFSUMMEN = 32803;
+// "Einfügen als": one command per form the clipboard's text is read in.
+constexpr int ID_EINFUEGEN_HEX = 32820;
+constexpr int ID_EINFUEGEN_TEXT = 32821;
+constexpr int ID_EINFUEGEN_BASE64 = 32822;
+// "Adressen hexadezimal" in "Ansicht": the address option of the profile.
+constexpr int ID_ADRESSEN_HEX = 32823;
 
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_SAVE_AS = 57604;

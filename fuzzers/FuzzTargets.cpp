@@ -39,7 +39,8 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"profile", FuzzProfile},         {"marks", FuzzMarks},
         {"version", FuzzVersion},         {"commandline", FuzzCommandLine},
         {"textpattern", FuzzTextPattern}, {"hexfields", FuzzHexFields},
-        {"namepattern", FuzzNamePattern},
+        {"namepattern", FuzzNamePattern}, {"paste", FuzzPaste},
+        {"rangeinput", FuzzRangeInput},
     };
     return targets;
 }

@@ -18,6 +18,8 @@ int FuzzCommandLine(const uint8_t* data, size_t size);
 int FuzzTextPattern(const uint8_t* data, size_t size);
 int FuzzHexFields(const uint8_t* data, size_t size);
 int FuzzNamePattern(const uint8_t* data, size_t size);
+int FuzzPaste(const uint8_t* data, size_t size);
+int FuzzRangeInput(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name; // also the folder of its seeds and of its crash inputs

@@ -41,7 +41,7 @@ CDlgFindInFile::CDlgFindInFile(QWidget* parent)
     m_pAscii->setChecked(true);
     m_pText = new QLineEdit(chars);
     m_pText->setToolTip(QStringLiteral("Text oder bis zu 128 Hex-Bytes (4D 5A oder 4D5A)"));
-    m_pCase = new QCheckBox(QStringLiteral("Groß- Kleinschreibung"), chars);
+    m_pCase = new QCheckBox(QStringLiteral("Groß-/Kleinschreibung beachten"), chars);
     auto* charsGrid = new QGridLayout(chars);
     charsGrid->addWidget(m_pText, 0, 0, 1, 2);
     charsGrid->addWidget(m_pAscii, 1, 0);

@@ -44,13 +44,20 @@ QString CHitModel::Text(int row, int column) const {
     return QString::fromLatin1(text, static_cast<qsizetype>(HitFieldText(hit, field, text)));
 }
 
+Qt::Alignment CHitModel::Alignment(int column) const {
+    // Numbers line up by their last digit, as in every list of numbers.
+    const int field = Field(column);
+    const bool number = field == HIT_FIELD_COUNT || field == HIT_FIELD_SIZE;
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
 QVariant CHitModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_nRows || index.column() >= m_titles.size())
         return {};
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return QVariant::fromValue(Alignment(index.column()));
     return {};
 }
 
@@ -60,7 +67,7 @@ QVariant CHitModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return m_titles[section];
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return QVariant::fromValue(Alignment(section));
     return {};
 }
 

@@ -26,6 +26,8 @@ public:
 
     // The field a column shows: the full set starts with the count, the short one without.
     [[nodiscard]] int Field(int column) const;
+    // How a column's texts and title stand: numbers to the right, the rest to the left.
+    [[nodiscard]] Qt::Alignment Alignment(int column) const;
     [[nodiscard]] QString Text(int row, int column) const;
     [[nodiscard]] const SearchHit& Hit(int row) const;
 

@@ -1,6 +1,7 @@
 #include "search/FindText.h"
 
 #include "search/SearchPatternBytes.h"
+#include "text/GroupedNumber.h"
 #include "text/HexToByte.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ const char* const TEXT_NO_1252 =
     "Der Text enthält Zeichen, die es im Zeichensatz Windows-1252 nicht gibt.";
 const char* const TEXT_BAD_HEX =
     "Hex-Bytes bestehen aus je zwei Hex-Ziffern, zum Beispiel 4D 5A oder 4D5A.";
-const char* const TEXT_TOO_LONG = "Es können höchstens 128 Bytes gesucht werden.";
+const char* const TEXT_TOO_LONG = "Es können höchstens 128 Byte gesucht werden.";
 const char* const TEXT_NOT_FOUND = "nicht gefunden";
 const char* const TEXT_FOUND_ONE = "1 Fundstelle";
 const char* const TEXT_FOUND = " Fundstellen";
@@ -93,7 +94,8 @@ SFoundPlace FindFoundPlace(const std::vector<int64_t>& positions, int64_t nPageS
 std::string FoundText(size_t nCount, bool bWrapped) {
     if (nCount == 0)
         return TEXT_NOT_FOUND;
-    std::string text = nCount == 1 ? TEXT_FOUND_ONE : std::to_string(nCount) + TEXT_FOUND;
+    std::string text =
+        nCount == 1 ? TEXT_FOUND_ONE : GroupedNumber(static_cast<int64_t>(nCount)) + TEXT_FOUND;
     if (bWrapped)
         text += TEXT_WRAPPED;
     return text;

@@ -7,6 +7,7 @@
 #include "platform/CProfileStore.h"
 #include "view/AscHint.h"
 #include "text/CCharset1252.h"
+#include "text/HexToByte.h"
 #include "view/CViewKeys.h"
 #include "view/FieldQRect.h"
 #include "view/ViewKeyPress.h"
@@ -35,7 +36,9 @@ CPyxwellView::CPyxwellView(CPyxwellDoc& doc, CProfileStore& profile, IViewFrame*
                            QWidget* parent)
     : QWidget(parent), m_doc(doc), m_profile(profile), m_pFrame(frame), m_panes(doc),
       m_painter(m_panes), m_caret(*this, [this] { return m_painter.CaretRect(); }),
-      m_selector(m_panes), m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
+      m_selector(m_panes),
+      m_dragScroll([this](int direction, const QPoint& pos) { DragScrollStep(direction, pos); }),
+      m_fnBeep([] { QApplication::beep(); }), m_fnFlashPause([this] {
           repaint();
           QThread::msleep(FLASH_PAUSE_MS);
       }) {
@@ -281,23 +284,28 @@ void CPyxwellView::HandleKey(QKeyEvent* e) {
     }
 }
 
-void CPyxwellView::MoveCaretAcross(int dx, int dy) {
+void CPyxwellView::MoveCaretAcross(int dx, int dy, bool bLineStep) {
     CViewPanes::SCaretMove move;
-    if (m_panes.CaretMoveTarget(dx, dy, move))
+    if (m_panes.CaretMoveTarget(dx, dy, move, bLineStep))
         ApplyCaretMove(move);
 }
 
 void CPyxwellView::ApplyCaretMove(const CViewPanes::SCaretMove& move) {
-    const CFieldRef before = m_panes.GetFocus();
-    if (move.nPageStart != m_doc.m_nPageStart) {
-        if (!MovePage(move.nPageStart))
-            return;
-        m_panes.FillPage(ReadAdrHex());
-        update();
-    } else {
-        UpdateField(before);
-    }
+    if (move.nPageStart == m_doc.m_nPageStart)
+        UpdateField(m_panes.GetFocus());
+    else if (!ShowPage(move.nPageStart))
+        return;
     PlaceCaret(move);
+}
+
+bool CPyxwellView::ShowPage(int64_t start) {
+    if (start == m_doc.m_nPageStart)
+        return true;
+    if (!MovePage(start))
+        return false;
+    m_panes.FillPage(ReadAdrHex());
+    update();
+    return true;
 }
 
 void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
@@ -308,11 +316,19 @@ void CPyxwellView::PlaceCaret(const CViewPanes::SCaretMove& move) {
     UpdateField(move.focus);
 }
 
-void CPyxwellView::ShowAt(int64_t place, bool bByte) {
+void CPyxwellView::ShowAt(int64_t place, CViewPanes::EPlace at) {
     CViewPanes::SCaretMove move;
-    if (m_panes.PlaceTarget(place, move, bByte))
+    if (m_panes.PlaceTarget(place, move, at))
         ApplyCaretMove(move);
     ShowCaretByte();
+}
+
+void CPyxwellView::EndJump(int64_t anchor, bool bExtend) {
+    const int64_t caret = m_panes.CaretPlace();
+    if (bExtend && anchor >= 0 && caret >= 0)
+        SetSelection({anchor, caret});
+    else
+        EndSelection();
 }
 
 void CPyxwellView::SetSelection(const CSelection& selection) {
@@ -329,7 +345,9 @@ void CPyxwellView::ExtendSelection(const CViewKeys::SKeyAction& action) {
     int64_t caret = 0;
     if (!m_selector.Extend(action, selection, caret))
         return;
-    ShowPlace(caret);
+    // The end of the line keeps the caret on that line, behind its last byte.
+    ShowAt(caret, action.action == CViewKeys::EAction::MoveEnd ? CViewPanes::EPlace::BehindByte
+                                                               : CViewPanes::EPlace::Between);
     SetSelection(selection);
 }
 
@@ -409,12 +427,28 @@ void CPyxwellView::TypeCode(unsigned int nChar) {
     // A read-only field ignores typing without a sound, as an edit field does.
     if (!m_panes.IsFocusEditable())
         return;
-    const CFieldRef ref = m_panes.GetFocus();
     EndSelection();
-    if (!m_panes.TypeIntoFocus(nChar))
+    // Space in a hex cell marks its byte; everything else typed there or into a character
+    // field writes a byte.
+    const bool bByte = m_panes.GetFocus().kind == CFieldRef::Kind::Asc ||
+                       (nChar <= 0x7F && HexDigit(static_cast<char32_t>(nChar)) >= 0);
+    // A caret left behind a byte (by a click or an arrow key) types into the next one.
+    if (bByte)
+        RunOn();
+    const CFieldRef ref = m_panes.GetFocus();
+    if (!m_panes.TypeIntoFocus(nChar)) {
         Beep();
+    } else if (bByte) {
+        UpdateLineOf(ref);
+        RunOn();
+    }
     m_caret.Restart();
-    UpdateLineOf(ref);
+    UpdateLineOf(m_panes.GetFocus());
+}
+
+void CPyxwellView::RunOn() {
+    if (m_panes.CaretBehindByte())
+        MoveCaretAcross(1, 0, true);
 }
 
 void CPyxwellView::Beep() {
@@ -426,11 +460,37 @@ void CPyxwellView::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const CFieldRef ref = m_panes.Layout().FieldAt(pos.x(), pos.y());
     CSelection selection;
-    if ((e->buttons() & Qt::LeftButton) != 0 &&
-        m_selector.Drag(ref, m_painter.ColumnAt(ref, pos.x()), selection))
-        SetSelection(selection);
+    if ((e->buttons() & Qt::LeftButton) != 0) {
+        if (m_selector.Drag(ref, m_painter.ColumnAt(ref, pos.x()), selection))
+            SetSelection(selection);
+        m_dragScroll.Follow(m_selector.IsPressed() ? m_panes.Layout().BeyondLines(pos.y()) : 0,
+                            pos);
+    }
     if (!ShowMouseCell(pos) && m_pFrame != nullptr)
         m_pFrame->ShowPosition(-1);
+}
+
+void CPyxwellView::DragScrollStep(int direction, const QPoint& pos) {
+    if (!m_selector.IsPressed() || !m_doc.IsOpen()) {
+        m_dragScroll.Stop();
+        return;
+    }
+    if (!ShowPage(m_panes.ScrolledPageStart(direction))) {
+        m_dragScroll.Stop();
+        return;
+    }
+    // The caret goes with the choice's moving end, so that the page and the status bar
+    // follow it.
+    const CViewLayout& layout = m_panes.Layout();
+    const CFieldRef ref =
+        layout.NearestFieldOnLine(pos.x(), direction < 0 ? 0 : layout.GetLines() - 1);
+    CSelection selection;
+    if (!m_selector.Drag(ref, m_painter.ColumnAt(ref, pos.x()), selection))
+        return;
+    SetSelection(selection);
+    const bool forward = selection.Caret() > selection.Anchor();
+    ShowAt(selection.Caret(),
+           forward ? CViewPanes::EPlace::BehindByte : CViewPanes::EPlace::Between);
 }
 
 bool CPyxwellView::ShowMouseCell(const QPoint& pos) {
@@ -461,7 +521,7 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
         (e->modifiers() & Qt::ShiftModifier) != 0 ? m_selector.ShiftAnchor() : -1;
     setFocus(Qt::MouseFocusReason);
     m_panes.SetFocus(ref);
-    const int col = m_painter.ColumnAt(ref, pos.x());
+    const int col = m_painter.CaretColumnAt(ref, pos.x());
     field->SetSel(col, col);
     SetSelection(m_selector.Press(ref, col, shiftAnchor));
     // The mouse over the cell has shown this byte already.
@@ -472,8 +532,10 @@ void CPyxwellView::mousePressEvent(QMouseEvent* e) {
 }
 
 void CPyxwellView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
         m_selector.Release();
+        m_dragScroll.Stop();
+    }
 }
 
 void CPyxwellView::contextMenuEvent(QContextMenuEvent* e) {

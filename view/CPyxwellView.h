@@ -3,6 +3,7 @@
 #include "doc/IDocView.h"
 #include "view/CSelectionTracker.h"
 #include "view/CCaretBlink.h"
+#include "view/CDragScroll.h"
 #include "view/CViewKeys.h"
 #include "view/CViewPainter.h"
 #include "view/CViewPanes.h"
@@ -55,8 +56,13 @@ public:
     // Puts the caret at a place between the bytes in the focused pane (the hex pane when
     // none has the focus); the page moves by whole lines until it shows the place. ShowByte
     // puts it before a byte, which the page then shows.
-    void ShowPlace(int64_t place) { ShowAt(place, false); }
-    void ShowByte(int64_t pos) { ShowAt(pos, true); }
+    void ShowPlace(int64_t place) { ShowAt(place, CViewPanes::EPlace::Between); }
+    void ShowByte(int64_t pos) { ShowAt(pos, CViewPanes::EPlace::BeforeByte); }
+    // A jump (a page command, a mark, a typed position) moves the caret as no caret key does:
+    // asked before it, where a choice grown by it would start; after it, the choice ends, or
+    // with `bExtend` (Shift held) it runs from that anchor to where the caret now stands.
+    [[nodiscard]] int64_t JumpAnchor() const { return m_selector.ShiftAnchor(); }
+    void EndJump(int64_t anchor, bool bExtend);
     // Copy and paste go by characters in the character pane, by hex pairs elsewhere.
     [[nodiscard]] bool IsCharPaneFocused() const {
         return m_panes.GetFocus().kind == CFieldRef::Kind::Asc;
@@ -74,8 +80,14 @@ public:
 
     [[nodiscard]] const CViewPanes& Panes() const { return m_panes; }
     [[nodiscard]] QRect FieldRect(CFieldRef ref) const;
-    // The background a field is painted with (CViewPainter::FieldBackground).
+    // What CViewPainter paints: a field's background, a character's, whether a mark shows as
+    // a frame, and the frame around the caret's byte in the other pane.
     [[nodiscard]] QColor FieldBackground(CFieldRef ref) const;
+    [[nodiscard]] QColor CharBackground(int index) const {
+        return m_painter.CharBackground(index, palette());
+    }
+    [[nodiscard]] bool HasMarkFrame(int index) const { return m_painter.HasMarkFrame(index); }
+    [[nodiscard]] QRect CaretTwinRect() const { return m_painter.CaretTwinRect(); }
     // The file position of the byte under a point: a hex cell's, or a character's in a
     // character field; -1 elsewhere.
     [[nodiscard]] int64_t FilePosAt(const QPoint& point) const {
@@ -109,13 +121,21 @@ private:
     // Moves the document's page to start; a file error is shown after the view shows what
     // the document holds. False then.
     bool MovePage(int64_t start);
+    // MovePage, then the fields filled from the new page; true at once for the page shown.
+    bool ShowPage(int64_t start);
     // The arrow keys beyond the focused field: into the neighbouring field or line, the page
     // following when the caret leaves it.
-    void MoveCaretAcross(int dx, int dy);
+    void MoveCaretAcross(int dx, int dy, bool bLineStep = false);
     void ApplyCaretMove(const CViewPanes::SCaretMove& move);
     // Gives the field the focus with the caret at its place.
     void PlaceCaret(const CViewPanes::SCaretMove& move);
-    void ShowAt(int64_t place, bool bByte);
+    void ShowAt(int64_t place, CViewPanes::EPlace at);
+    // Typing goes on with the next byte once the caret stands behind one, the page following
+    // by a line; nothing moves at the end of the file.
+    void RunOn();
+    // A drag beyond the page: the page one line further, and the choice grown to the mouse's
+    // column on the first or last line.
+    void DragScrollStep(int direction, const QPoint& pos);
     // Shift with a caret key: the selection's moving end goes on by the key's step, the caret
     // and the page with it.
     void ExtendSelection(const CViewKeys::SKeyAction& action);
@@ -147,6 +167,7 @@ private:
     CSelectionTracker m_selector;
     CWheelSteps m_wheel;
     int64_t m_nCaretByte = -1;
+    CDragScroll m_dragScroll;
     std::function<void()> m_fnBeep;
     std::function<void()> m_fnFlashPause;
 };

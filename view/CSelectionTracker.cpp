@@ -50,10 +50,10 @@ bool CSelectionTracker::Drag(CFieldRef ref, int col, CSelection& selection) cons
     }
     if (ref.kind != CFieldRef::Kind::Hex)
         return false;
-    // A press trembling on its cell chooses nothing.
-    if (m_bFromByte && ref == m_pressed && m_panes.Selection().IsEmpty())
-        return false;
     const int64_t byte = m_panes.CellFilePos(static_cast<const CEditHex&>(*field));
+    // A press trembling on its byte chooses nothing; the page may have moved under it.
+    if (m_bFromByte && byte == m_nAnchor && m_panes.Selection().IsEmpty())
+        return false;
     if (byte >= m_nAnchor)
         selection = {m_nAnchor, byte + 1};
     else

@@ -32,6 +32,8 @@ public:
     // nothing new (still on the cell pressed, or off the fields).
     [[nodiscard]] bool Drag(CFieldRef ref, int col, CSelection& selection) const;
     void Release() { m_pressed = {}; }
+    // The button is down from a press on a field.
+    [[nodiscard]] bool IsPressed() const { return !m_pressed.IsNone(); }
 
 private:
     const CViewPanes& m_panes;

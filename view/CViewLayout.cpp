@@ -2,6 +2,8 @@
 
 #include "doc/CPyxwellDoc.h"
 
+#include <algorithm>
+
 void CViewLayout::SetMetrics(int charWidth, int charHeight) {
     m_nCharWidth = charWidth;
     m_nCharHeight = charHeight;
@@ -111,6 +113,25 @@ CFieldRef CViewLayout::FieldAt(int x, int y) const {
     const int col = (x - hexLeft) / (m_nCellWidth + GAP_CELL);
     if (col >= m_nBytesPerLine || x >= hexLeft + col * (m_nCellWidth + GAP_CELL) + m_nCellWidth)
         return {};
+    return {CFieldRef::Kind::Hex, line * m_nBytesPerLine + col};
+}
+
+int CViewLayout::BeyondLines(int y) const {
+    if (m_nLines <= 0)
+        return 0;
+    if (y < LineTop(0))
+        return -1;
+    return y >= LineTop(m_nLines - 1) + m_nLineHeight ? 1 : 0;
+}
+
+CFieldRef CViewLayout::NearestFieldOnLine(int x, int line) const {
+    if (m_nLines <= 0 || m_nBytesPerLine <= 0)
+        return {};
+    line = std::clamp(line, 0, m_nLines - 1);
+    // The character pane from the middle of the gap before it on.
+    if (x >= AscLeft() - GAP_HEX_ASC / 2)
+        return {CFieldRef::Kind::Asc, line};
+    const int col = std::clamp((x - HexLeft()) / (m_nCellWidth + GAP_CELL), 0, m_nBytesPerLine - 1);
     return {CFieldRef::Kind::Hex, line * m_nBytesPerLine + col};
 }
 

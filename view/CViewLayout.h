@@ -55,6 +55,11 @@ public:
     [[nodiscard]] CFieldRect LineRect(int line) const;
     // The field under a point, or none (margins, gaps).
     [[nodiscard]] CFieldRef FieldAt(int x, int y) const;
+    // Where y lies from the lines: -1 above the first, 1 below the last, 0 beside them.
+    [[nodiscard]] int BeyondLines(int y) const;
+    // The hex cell or character field of a line nearest to x: what a drag outside the page
+    // reaches on its first or last line. None without fields.
+    [[nodiscard]] CFieldRef NearestFieldOnLine(int x, int line) const;
 
     void GetCellPos(int index, int& nCol, int& nLine) const;
     [[nodiscard]] int64_t GetFilePos(int64_t pageStart, int nCol, int nLine) const;

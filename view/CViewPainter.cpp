@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPen>
 #include <QString>
 
 #include <algorithm>
@@ -19,11 +20,25 @@ namespace {
 constexpr int FONT_PIXEL_SIZE = 13;
 // Between a field's border and its text.
 constexpr int TEXT_MARGIN = 2;
-constexpr int BORDER_SUNKEN = 2;
-constexpr int BORDER_FLAT = 1;
+constexpr int BORDER_OUTLINED = 1;
 const QColor COLOUR_CHANGED(255, 128, 128);
 const QColor COLOUR_MARKED(128, 255, 128);
 const QColor COLOUR_DIFFERENT(255, 200, 80);
+// The mark of a byte that shows the colour of another state: green enough to tell from both.
+const QColor COLOUR_MARK_FRAME(0, 150, 0);
+// A rule after every this many bytes of a line.
+constexpr int RULE_EVERY = 8;
+// How much of the text colour the rules and the addresses take over the base.
+constexpr int RULE_TEXT_PERCENT = 15;
+constexpr int ADDRESS_TEXT_PERCENT = 60;
+
+QColor Mix(const QColor& base, const QColor& other, int percentOfOther) {
+    const auto mix = [percentOfOther](int a, int b) {
+        return (a * (100 - percentOfOther) + b * percentOfOther) / 100;
+    };
+    return {mix(base.red(), other.red()), mix(base.green(), other.green()),
+            mix(base.blue(), other.blue())};
+}
 
 } // namespace
 
@@ -52,8 +67,12 @@ QRect CViewPainter::FieldRect(CFieldRef ref) const {
     return ToQRect(m_panes.Layout().FieldRect(ref));
 }
 
+bool CViewPainter::IsOutlined() const {
+    return m_panes.IsFlat();
+}
+
 int CViewPainter::Border() const {
-    return m_panes.IsFlat() ? BORDER_FLAT : BORDER_SUNKEN;
+    return IsOutlined() ? BORDER_OUTLINED : 0;
 }
 
 int CViewPainter::TextInset() const {
@@ -100,6 +119,17 @@ int CViewPainter::CharAt(CFieldRef ref, int x) const {
     return rel >= 0 && col < static_cast<int>(field->GetWindowText().size()) ? col : -1;
 }
 
+int CViewPainter::CaretColumnAt(CFieldRef ref, int x) const {
+    const CEditField* field = m_panes.Field(ref);
+    if (field == nullptr || m_dAdvance <= 0)
+        return 0;
+    const int rel = x - (TextLeft(FieldRect(ref)) - ScrollOffset(ref));
+    const int last = ref.kind == CFieldRef::Kind::Hex
+                         ? static_cast<int>(CEditHex::HEX_LIMIT) - 1
+                         : static_cast<int>(field->GetWindowText().size());
+    return std::clamp(static_cast<int>(std::floor(rel / m_dAdvance)), 0, std::max(0, last));
+}
+
 int64_t CViewPainter::FilePosAt(int x, int y) const {
     const CFieldRef ref = m_panes.Layout().FieldAt(x, y);
     const CEditField* field = m_panes.Field(ref);
@@ -140,11 +170,9 @@ int CViewPainter::BackgroundOf(CFieldRef ref) const {
     return field->IsWindowEnabled() && !field->IsReadOnly() ? BG_BASE : BG_GREY;
 }
 
-QColor CViewPainter::BackgroundColour(int bg, const QPalette& pal) {
+QColor CViewPainter::BackgroundColour(int bg, const QPalette& pal) const {
     const auto mixed = [&pal](const QColor& other) {
-        const QColor highlight = pal.color(QPalette::Highlight);
-        return QColor((highlight.red() + other.red()) / 2, (highlight.green() + other.green()) / 2,
-                      (highlight.blue() + other.blue()) / 2);
+        return Mix(pal.color(QPalette::Highlight), other, 50);
     };
     switch (bg) {
     case BG_CHANGED:
@@ -164,7 +192,8 @@ QColor CViewPainter::BackgroundColour(int bg, const QPalette& pal) {
     case BG_BASE:
         return pal.color(QPalette::Base);
     default:
-        return pal.color(QPalette::Window);
+        // The plain look lays the whole page on the base colour.
+        return pal.color(IsOutlined() ? QPalette::Window : QPalette::Base);
     }
 }
 
@@ -172,10 +201,21 @@ QColor CViewPainter::FieldBackground(CFieldRef ref, const QPalette& pal) const {
     return BackgroundColour(BackgroundOf(ref), pal);
 }
 
+QColor CViewPainter::CharBackground(int index, const QPalette& pal) const {
+    return BackgroundColour(BackgroundOf({CFieldRef::Kind::Hex, index}), pal);
+}
+
+bool CViewPainter::HasMarkFrame(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_panes.Hex().size())
+        return false;
+    const CEditHex& cell = m_panes.Hex()[static_cast<size_t>(index)];
+    return cell.IsMarked() && (cell.IsChanged() || cell.IsDifferent());
+}
+
 void CViewPainter::EnsureTiles(const QPalette& pal) {
     const CViewLayout& layout = m_panes.Layout();
     const TileKey key{layout.GetAdrWidth(),   layout.GetCellWidth(), layout.GetAscWidth(),
-                      layout.GetLineHeight(), m_panes.IsFlat(),      pal.cacheKey()};
+                      layout.GetLineHeight(), IsOutlined(),          pal.cacheKey()};
     if (key == m_tileKey && !m_tiles[0].isNull())
         return;
     m_tileKey = key;
@@ -190,27 +230,11 @@ void CViewPainter::EnsureTiles(const QPalette& pal) {
             // Opaque, so that drawing a tile is a plain copy.
             tile = QImage(widths[kind], key.lineHeight, QImage::Format_RGB32);
             tile.fill(BackgroundColour(bg, pal));
-            QPainter painter(&tile);
-            const int r = tile.width() - 1;
-            const int b = tile.height() - 1;
-            if (key.flat) {
+            if (key.outlined) {
+                QPainter painter(&tile);
                 painter.setPen(pal.color(QPalette::Shadow));
-                painter.drawRect(0, 0, r, b);
-                continue;
+                painter.drawRect(0, 0, tile.width() - 1, tile.height() - 1);
             }
-            // The sunken edge: dark above and left, light below and right, in two rings.
-            painter.setPen(pal.color(QPalette::Mid));
-            painter.drawLine(0, 0, r - 1, 0);
-            painter.drawLine(0, 0, 0, b - 1);
-            painter.setPen(pal.color(QPalette::Light));
-            painter.drawLine(0, b, r, b);
-            painter.drawLine(r, 0, r, b);
-            painter.setPen(pal.color(QPalette::Dark));
-            painter.drawLine(1, 1, r - 2, 1);
-            painter.drawLine(1, 1, 1, b - 2);
-            painter.setPen(pal.color(QPalette::Midlight));
-            painter.drawLine(1, b - 1, r - 1, b - 1);
-            painter.drawLine(r - 1, 1, r - 1, b - 1);
         }
     }
 }
@@ -225,8 +249,8 @@ void CViewPainter::AddGlyphs(const std::u32string& text, qreal x, qreal baseline
     }
 }
 
-void CViewPainter::AddFieldGlyphs(QPainter& painter, CFieldRef ref, qreal x, qreal baseline,
-                                  const QPalette& pal, SGlyphs& plain, SGlyphs& chosen) const {
+void CViewPainter::AddFieldGlyphs(CFieldRef ref, qreal x, qreal baseline, SGlyphs& plain,
+                                  SGlyphs& chosen) const {
     const CEditField* field = m_panes.Field(ref);
     if (field == nullptr)
         return;
@@ -245,9 +269,6 @@ void CViewPainter::AddFieldGlyphs(QPainter& painter, CFieldRef ref, qreal x, qre
         return;
     }
     const qreal left = x + from * m_dAdvance;
-    painter.fillRect(QRectF(left, baseline - m_nAscent, (to - from) * m_dAdvance,
-                            m_panes.Layout().GetCharHeight()),
-                     pal.color(QPalette::Highlight));
     AddGlyphs(text.substr(0, static_cast<size_t>(from)), x, baseline, plain);
     AddGlyphs(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), left,
               baseline, chosen);
@@ -266,7 +287,8 @@ void CViewPainter::DrawGlyphs(QPainter& painter, const SGlyphs& run) const {
 
 void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& pal, bool bFocus,
                          bool bCaretOn) {
-    painter.fillRect(clip, pal.color(QPalette::Window));
+    const bool outlined = IsOutlined();
+    painter.fillRect(clip, pal.color(outlined ? QPalette::Window : QPalette::Base));
     const CViewLayout& layout = m_panes.Layout();
     if (m_panes.Hex().empty())
         return;
@@ -281,21 +303,31 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
     const auto tile = [this](int kind, int bg) -> const QImage& {
         return m_tiles[static_cast<size_t>(kind * BG_COUNT + bg)];
     };
-    // Every field is a copy of its tile; then all text goes out as one run of glyphs, and the
-    // text of the chosen bytes as a second one in the highlight's text colour.
+    // A field is a copy of its tile where it has a frame or a colour of its own; then all
+    // text goes out as one run of glyphs, the addresses and the chosen bytes as runs of their
+    // own colours.
+    if (!outlined)
+        PaintRules(painter, pal, first, last);
     for (int k = first; k <= last; ++k) {
-        const CFieldRect adr = layout.AdrRect(k);
-        painter.drawImage(adr.left, adr.top, tile(TILE_ADR, BG_GREY));
+        if (outlined) {
+            const CFieldRect adr = layout.AdrRect(k);
+            painter.drawImage(adr.left, adr.top, tile(TILE_ADR, BG_GREY));
+        }
         for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i) {
+            const int bg = BackgroundOf({CFieldRef::Kind::Hex, i});
+            if (!outlined && (bg == BG_BASE || bg == BG_GREY))
+                continue;
             const CFieldRect cell = layout.HexRect(i);
-            painter.drawImage(cell.left, cell.top,
-                              tile(TILE_HEX, BackgroundOf({CFieldRef::Kind::Hex, i})));
+            painter.drawImage(cell.left, cell.top, tile(TILE_HEX, bg));
+            if (HasMarkFrame(i))
+                PaintMarkFrame(painter, ToQRect(cell));
         }
         const CFieldRect asc = layout.AscRect(k);
-        painter.drawImage(asc.left, asc.top,
-                          tile(TILE_ASC, BackgroundOf({CFieldRef::Kind::Asc, k})));
+        if (outlined)
+            painter.drawImage(asc.left, asc.top,
+                              tile(TILE_ASC, BackgroundOf({CFieldRef::Kind::Asc, k})));
         const QRect ascRect = ToQRect(asc);
-        PaintDifferentChars(painter, k, TextLeft(ascRect), TextTop(ascRect));
+        PaintCharStates(painter, pal, k, TextLeft(ascRect), TextTop(ascRect));
     }
 
     const int textDy = (layout.GetLineHeight() - layout.GetCharHeight()) / 2 + m_nAscent;
@@ -303,26 +335,29 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
     const qreal ascRoom = layout.GetAscWidth() - 2 * textDx;
     SGlyphs plain;
     SGlyphs chosen;
+    SGlyphs addresses;
     const auto perLine = static_cast<qsizetype>(3 * bytesPerLine + 20);
     plain.glyphs.reserve(perLine * (last - first + 1));
     plain.positions.reserve(perLine * (last - first + 1));
     std::vector<int> overflowing;
     for (int k = first; k <= last; ++k) {
         const int baseline = CViewLayout::MARGIN_TOP + k * pitch + textDy;
-        AddFieldGlyphs(painter, {CFieldRef::Kind::Adr, k}, CViewLayout::MARGIN_LEFT + textDx,
-                       baseline, pal, plain, chosen);
+        AddFieldGlyphs({CFieldRef::Kind::Adr, k}, CViewLayout::MARGIN_LEFT + textDx, baseline,
+                       outlined ? plain : addresses, chosen);
         for (int i = k * bytesPerLine; i < (k + 1) * bytesPerLine; ++i)
-            AddFieldGlyphs(painter, {CFieldRef::Kind::Hex, i}, layout.HexRect(i).left + textDx,
-                           baseline, pal, plain, chosen);
+            AddFieldGlyphs({CFieldRef::Kind::Hex, i}, layout.HexRect(i).left + textDx, baseline,
+                           plain, chosen);
         const std::u32string& chars = m_panes.Asc()[static_cast<size_t>(k)].GetWindowText();
         if (static_cast<qreal>(chars.size()) * m_dAdvance > ascRoom)
             overflowing.push_back(k);
         else
-            AddFieldGlyphs(painter, {CFieldRef::Kind::Asc, k}, layout.AscRect(k).left + textDx,
-                           baseline, pal, plain, chosen);
+            AddFieldGlyphs({CFieldRef::Kind::Asc, k}, layout.AscRect(k).left + textDx, baseline,
+                           plain, chosen);
     }
     painter.setPen(pal.color(QPalette::Text));
     DrawGlyphs(painter, plain);
+    painter.setPen(Mix(pal.color(QPalette::Base), pal.color(QPalette::Text), ADDRESS_TEXT_PERCENT));
+    DrawGlyphs(painter, addresses);
     painter.setPen(pal.color(QPalette::HighlightedText));
     DrawGlyphs(painter, chosen);
     // A character field narrower than its text shows what fits, as an edit field would.
@@ -333,16 +368,50 @@ void CViewPainter::Paint(QPainter& painter, const QRect& clip, const QPalette& p
                             Qt::IntersectClip);
         SGlyphs linePlain;
         SGlyphs lineChosen;
-        AddFieldGlyphs(painter, {CFieldRef::Kind::Asc, k}, rect.left() + textDx,
-                       CViewLayout::MARGIN_TOP + k * pitch + textDy, pal, linePlain, lineChosen);
+        AddFieldGlyphs({CFieldRef::Kind::Asc, k}, rect.left() + textDx,
+                       CViewLayout::MARGIN_TOP + k * pitch + textDy, linePlain, lineChosen);
         painter.setPen(pal.color(QPalette::Text));
         DrawGlyphs(painter, linePlain);
         painter.setPen(pal.color(QPalette::HighlightedText));
         DrawGlyphs(painter, lineChosen);
         painter.restore();
     }
-    if (bFocus)
+    if (bFocus) {
         PaintFocus(painter, pal, bCaretOn);
+        PaintCaretTwin(painter, pal);
+    }
+}
+
+void CViewPainter::PaintRules(QPainter& painter, const QPalette& pal, int first, int last) const {
+    const CViewLayout& layout = m_panes.Layout();
+    const int bytesPerLine = layout.GetBytesPerLine();
+    const int top = layout.LineRect(first).top;
+    const int bottom = layout.LineRect(last).bottom - 1;
+    painter.setPen(Mix(pal.color(QPalette::Base), pal.color(QPalette::Text), RULE_TEXT_PERCENT));
+    // In the gap before every eighth cell, and in the middle of the gaps between the panes.
+    for (int col = RULE_EVERY; col < bytesPerLine; col += RULE_EVERY) {
+        const int x = layout.HexRect(col).left - 1;
+        painter.drawLine(x, top, x, bottom);
+    }
+    const int afterAdr = layout.AdrRect(0).right + CViewLayout::GAP_ADR_HEX / 2;
+    const int beforeAsc = layout.AscRect(0).left - CViewLayout::GAP_HEX_ASC / 2;
+    painter.drawLine(afterAdr, top, afterAdr, bottom);
+    painter.drawLine(beforeAsc, top, beforeAsc, bottom);
+}
+
+void CViewPainter::PaintMarkFrame(QPainter& painter, const QRect& rect) const {
+    painter.save();
+    painter.setPen(QPen(COLOUR_MARK_FRAME, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
+QRect CViewPainter::CharBox(int k, int col) const {
+    const QRect rect = FieldRect({CFieldRef::Kind::Asc, k});
+    const int left = TextLeft(rect) + static_cast<int>(std::lround(col * m_dAdvance));
+    const int right = TextLeft(rect) + static_cast<int>(std::lround((col + 1) * m_dAdvance));
+    return {left, TextTop(rect), right - left, m_panes.Layout().GetCharHeight()};
 }
 
 void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCaretOn) {
@@ -361,11 +430,16 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
     // The focused field is drawn again: its text may be scrolled to keep the caret in view.
     painter.fillRect(inner, FieldBackground(ref, pal));
     if (ref.kind == CFieldRef::Kind::Asc)
-        PaintDifferentChars(painter, ref.index, x0, top);
+        PaintCharStates(painter, pal, ref.index, x0, top);
+    else if (ref.kind == CFieldRef::Kind::Hex && HasMarkFrame(ref.index))
+        PaintMarkFrame(painter, rect);
     SGlyphs plain;
     SGlyphs chosen;
-    AddFieldGlyphs(painter, ref, x0, top + m_nAscent, pal, plain, chosen);
-    painter.setPen(pal.color(QPalette::Text));
+    AddFieldGlyphs(ref, x0, top + m_nAscent, plain, chosen);
+    painter.setPen(
+        ref.kind == CFieldRef::Kind::Adr && !IsOutlined()
+            ? Mix(pal.color(QPalette::Base), pal.color(QPalette::Text), ADDRESS_TEXT_PERCENT)
+            : pal.color(QPalette::Text));
     DrawGlyphs(painter, plain);
     painter.setPen(pal.color(QPalette::HighlightedText));
     DrawGlyphs(painter, chosen);
@@ -390,7 +464,8 @@ void CViewPainter::PaintFocus(QPainter& painter, const QPalette& pal, bool bCare
     painter.restore();
 }
 
-void CViewPainter::PaintDifferentChars(QPainter& painter, int k, int x0, int top) const {
+void CViewPainter::PaintCharStates(QPainter& painter, const QPalette& pal, int k, int x0,
+                                   int top) const {
     const int bytesPerLine = m_panes.Layout().GetBytesPerLine();
     const int chars =
         static_cast<int>(m_panes.Asc()[static_cast<size_t>(k)].GetWindowText().size());
@@ -398,13 +473,45 @@ void CViewPainter::PaintDifferentChars(QPainter& painter, int k, int x0, int top
     const int border = Border();
     const QRect inner = rect.adjusted(border, border, -border, -border);
     for (int c = 0; c < std::min(chars, bytesPerLine); ++c) {
-        const CEditHex& cell = m_panes.Hex()[static_cast<size_t>(k * bytesPerLine + c)];
-        if (!cell.IsDifferent())
+        const int index = k * bytesPerLine + c;
+        const int bg = BackgroundOf({CFieldRef::Kind::Hex, index});
+        if (bg == BG_BASE || bg == BG_GREY)
             continue;
         const int left = x0 + static_cast<int>(std::lround(c * m_dAdvance));
         const int right = x0 + static_cast<int>(std::lround((c + 1) * m_dAdvance));
         // A character field narrower than its text shows only what fits.
-        painter.fillRect(QRect(left, top, right - left, m_panes.Layout().GetCharHeight()) & inner,
-                         COLOUR_DIFFERENT);
+        const QRect box = QRect(left, top, right - left, m_panes.Layout().GetCharHeight()) & inner;
+        painter.fillRect(box, BackgroundColour(bg, pal));
+        if (HasMarkFrame(index))
+            PaintMarkFrame(painter, box.adjusted(-1, -1, 1, 1));
     }
+}
+
+QRect CViewPainter::CaretTwinRect() const {
+    const CFieldRef ref = m_panes.GetFocus();
+    const CEditField* field = m_panes.Field(ref);
+    const int bytesPerLine = m_panes.Layout().GetBytesPerLine();
+    if (field == nullptr || !field->IsWindowEnabled() || bytesPerLine <= 0)
+        return {};
+    if (ref.kind == CFieldRef::Kind::Hex) {
+        const int line = ref.index / bytesPerLine;
+        // A character field narrower than its text shows only what fits.
+        return CharBox(line, ref.index % bytesPerLine) & FieldRect({CFieldRef::Kind::Asc, line});
+    }
+    if (ref.kind != CFieldRef::Kind::Asc || field->GetWindowText().empty())
+        return {};
+    const int col =
+        std::min(field->GetCaret(), static_cast<int>(field->GetWindowText().size()) - 1);
+    return FieldRect({CFieldRef::Kind::Hex, ref.index * bytesPerLine + col});
+}
+
+void CViewPainter::PaintCaretTwin(QPainter& painter, const QPalette& pal) const {
+    const QRect twin = CaretTwinRect();
+    if (twin.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(pal.color(QPalette::Text));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(twin.adjusted(0, 0, -1, -1));
+    painter.restore();
 }

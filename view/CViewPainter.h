@@ -19,9 +19,14 @@ class CEditField;
 class CViewPanes;
 class QPainter;
 
-// Paints the view's fields: each field is a copy of a cached tile that holds its frame and
-// background, and all text goes out as one run of glyphs. Also answers where text, caret and
-// characters stand, which the widget needs for the mouse and the input method.
+// Paints the view's fields. The plain look draws no frame around a field: the page lies on the
+// base colour, a light rule stands after every eighth byte and between the panes, and only
+// cells with a state (changed, differing, marked, chosen) get a background, copied from a
+// cached tile; the "Flach" option outlines every field with a thin line instead. All text goes
+// out as runs of glyphs. The character pane shows each byte's state in the hex pane's colours,
+// a mark on a byte of another colour shows as a frame, and the caret's byte is framed in the
+// pane without the focus. Also answers where text, caret and characters stand, which the
+// widget needs for the mouse and the input method.
 class CViewPainter {
 public:
     explicit CViewPainter(const CViewPanes& panes);
@@ -36,20 +41,33 @@ public:
     [[nodiscard]] QRect FieldRect(CFieldRef ref) const;
     // The background a field is painted with: light red for a changed byte, amber for one
     // that differs from a compared file, light green for a marked one (in this order of
-    // precedence), grey for disabled and read-only fields.
+    // precedence), mixed with the highlight when chosen; the base colour else, grey for
+    // disabled and read-only fields in the outlined look.
     [[nodiscard]] QColor FieldBackground(CFieldRef ref, const QPalette& pal) const;
+    // The background of the character that stands for page byte `index`: that of its cell.
+    [[nodiscard]] QColor CharBackground(int index, const QPalette& pal) const;
+    // A marked byte whose background shows another state: its mark is drawn as a frame.
+    [[nodiscard]] bool HasMarkFrame(int index) const;
+    // The frame around the caret's byte in the pane that does not have the focus: its
+    // character for a hex cell, its cell for a character field. Empty without a caret.
+    [[nodiscard]] QRect CaretTwinRect() const;
     [[nodiscard]] QRect CaretRect() const;
     // The character position in a field nearest to x.
     [[nodiscard]] int ColumnAt(CFieldRef ref, int x) const;
     // The character of a field under x; -1 beside its text.
     [[nodiscard]] int CharAt(CFieldRef ref, int x) const;
+    // Where a click at x puts the caret: before the character clicked, so that typing
+    // overwrites it; in a hex cell before one of its two digits, whichever half was hit.
+    [[nodiscard]] int CaretColumnAt(CFieldRef ref, int x) const;
     // The file position of the byte at a point: a hex cell's, or a character's in a character
     // field; -1 elsewhere, and over disabled fields.
     [[nodiscard]] int64_t FilePosAt(int x, int y) const;
 
 private:
-    // The field's border, and the border with the margin before the text.
+    // The field's border (none in the plain look), and the border with the margin before the
+    // text.
     [[nodiscard]] int Border() const;
+    [[nodiscard]] bool IsOutlined() const;
     [[nodiscard]] int TextInset() const;
     [[nodiscard]] int TextLeft(const QRect& rect) const;
     [[nodiscard]] int TextTop(const QRect& rect) const;
@@ -62,20 +80,24 @@ private:
         QList<QPointF> positions;
     };
     // The glyphs of a field's text from x on: those of chosen bytes into `chosen`, the rest
-    // into `plain`. The chosen columns of a character field get the highlight behind them now,
-    // before any text is drawn.
-    void AddFieldGlyphs(QPainter& painter, CFieldRef ref, qreal x, qreal baseline,
-                        const QPalette& pal, SGlyphs& plain, SGlyphs& chosen) const;
-    [[nodiscard]] static QColor BackgroundColour(int bg, const QPalette& pal);
+    // into `plain`.
+    void AddFieldGlyphs(CFieldRef ref, qreal x, qreal baseline, SGlyphs& plain,
+                        SGlyphs& chosen) const;
+    [[nodiscard]] QColor BackgroundColour(int bg, const QPalette& pal) const;
     // The look of a field without its text, per kind and background, made again when the
     // widths, the look or the palette change.
     void EnsureTiles(const QPalette& pal);
     void AddGlyphs(const std::u32string& text, qreal x, qreal baseline, SGlyphs& out) const;
     void DrawGlyphs(QPainter& painter, const SGlyphs& run) const;
     void PaintFocus(QPainter& painter, const QPalette& pal, bool bCaretOn);
-    // The characters of line k whose bytes differ from a compared file, in that colour behind
-    // the text starting at x0.
-    void PaintDifferentChars(QPainter& painter, int k, int x0, int top) const;
+    // The backgrounds and mark frames of line k's characters, behind the text starting at x0.
+    void PaintCharStates(QPainter& painter, const QPalette& pal, int k, int x0, int top) const;
+    // The box of character `col` of line k's character field (unscrolled).
+    [[nodiscard]] QRect CharBox(int k, int col) const;
+    void PaintMarkFrame(QPainter& painter, const QRect& rect) const;
+    // The light rules of the plain look over lines first to last.
+    void PaintRules(QPainter& painter, const QPalette& pal, int first, int last) const;
+    void PaintCaretTwin(QPainter& painter, const QPalette& pal) const;
 
     const CViewPanes& m_panes;
     QFont m_font;
@@ -105,7 +127,7 @@ private:
         int cellWidth = 0;
         int ascWidth = 0;
         int lineHeight = 0;
-        bool flat = false;
+        bool outlined = false;
         qint64 palette = 0;
         bool operator==(const TileKey&) const = default;
     };

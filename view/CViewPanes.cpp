@@ -319,7 +319,17 @@ CFieldRef CViewPanes::NextTabStop(bool forward) const {
     return {};
 }
 
-bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
+bool CViewPanes::CaretBehindByte() const {
+    const CEditField* field = Field(m_focus);
+    if (field == nullptr || !field->IsWindowEnabled())
+        return false;
+    if (m_focus.kind == CFieldRef::Kind::Hex)
+        return field->GetCaret() >= static_cast<int>(CEditHex::HEX_LIMIT);
+    return m_focus.kind == CFieldRef::Kind::Asc && !field->GetWindowText().empty() &&
+           field->GetCaret() >= static_cast<int>(field->GetWindowText().size());
+}
+
+bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move, bool bLineStep) const {
     const CEditField* field = Field(m_focus);
     const int bpl = m_layout.GetBytesPerLine();
     if (field == nullptr || !field->IsWindowEnabled() || bpl <= 0 ||
@@ -362,7 +372,7 @@ bool CViewPanes::CaretMoveTarget(int dx, int dy, SCaretMove& move) const {
     if (target < 0 || target >= length)
         return false;
     const int64_t pageBytes = m_layout.GetPageBytes();
-    const int64_t shift = hex && dy == 0 ? 1 : bpl;
+    const int64_t shift = hex && dy == 0 && !bLineStep ? 1 : bpl;
     int64_t newStart = start;
     if (target < start)
         newStart = std::max<int64_t>(0, start - shift);
@@ -522,7 +532,7 @@ int64_t CViewPanes::PlaceAfter(int64_t from, EStep step, int delta) const {
     return std::clamp<int64_t>(to, 0, m_doc.m_nFileLength);
 }
 
-bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move, bool bByte) const {
+bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move, EPlace at) const {
     const int64_t length = m_doc.m_nFileLength;
     const int64_t bpl = m_layout.GetBytesPerLine();
     const int64_t pageBytes = m_layout.GetPageBytes();
@@ -533,7 +543,8 @@ bool CViewPanes::PlaceTarget(int64_t place, SCaretMove& move, bool bByte) const 
     // The byte the caret stands before, or behind the last byte shown.
     int64_t byte = place;
     int after = 0;
-    if (place == length || (place - start == pageBytes && !bByte)) {
+    if (place == length || (at == EPlace::BehindByte && place > 0) ||
+        (place - start == pageBytes && at == EPlace::Between)) {
         byte = place - 1;
         after = 1;
     }

@@ -82,7 +82,14 @@ public:
         CFieldRef focus;
         int nCaret = 0;
     };
-    [[nodiscard]] bool CaretMoveTarget(int dx, int dy, SCaretMove& move) const;
+    // With bLineStep the page follows by a line also for the hex pane's left and right, as
+    // typing that runs on over the page's end wants.
+    [[nodiscard]] bool CaretMoveTarget(int dx, int dy, SCaretMove& move,
+                                       bool bLineStep = false) const;
+    // The caret of the focused hex cell or character field stands behind its byte: behind the
+    // cell's second digit, or behind the character field's last character. Typing goes on
+    // from there with the next byte.
+    [[nodiscard]] bool CaretBehindByte() const;
     // A caret key that moves within the focused field: MoveCaret, MoveWord, MoveHome or
     // MoveEnd, nothing extended. Across, with nothing moved, is a MoveCaret from the field's
     // edge in its direction with nothing selected: it goes on as CaretMoveTarget(nDelta, 0).
@@ -123,11 +130,16 @@ public:
     // The place the caret goes to from `from` (the selection's moving end), kept within the
     // file.
     [[nodiscard]] int64_t PlaceAfter(int64_t from, EStep step, int delta) const;
+    // Which byte the caret stands at for a place between two bytes. Between: before the byte
+    // behind the place, but behind the last byte at the end of the page or of the file;
+    // BeforeByte: before the byte behind the place, the page following; BehindByte: behind the
+    // byte before the place (the end of a line stays on its line).
+    enum class EPlace { Between, BeforeByte, BehindByte };
     // Where a place shows in the focused pane (the hex pane when none has the focus): the page
-    // moves by whole lines until the byte behind the place is on it; a place at the end of the
-    // page or of the file shows behind the last byte, unless `bByte` asks for the byte behind
-    // the place itself. False for an empty file or no fields.
-    [[nodiscard]] bool PlaceTarget(int64_t place, SCaretMove& move, bool bByte = false) const;
+    // moves by whole lines until the caret's byte is on it. False for an empty file or no
+    // fields.
+    [[nodiscard]] bool PlaceTarget(int64_t place, SCaretMove& move,
+                                   EPlace at = EPlace::Between) const;
 
     // The address of a line, zero-padded to the digits; longer values are written in full.
     [[nodiscard]] static std::u32string AddressText(int64_t value, bool hex, int digits);

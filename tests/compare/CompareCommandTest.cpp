@@ -95,7 +95,7 @@ TEST_F(CompareCommandTest, ComparesThroughTheDialogAndShowsTheDifferences) {
     EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{1, 2, 9, 3000}));
     ASSERT_EQ(m_ui.m_messages.size(), 1U);
     EXPECT_EQ(m_ui.m_messages[0],
-              "4 Bytes in 3 Abschnitten sind verschieden.\nJeder Abschnitt ist an seinem ersten "
+              "4 Byte in 3 Abschnitten sind verschieden.\nJeder Abschnitt ist an seinem ersten "
               "Byte markiert.\nVerglichen wurde die geöffnete Datei mit ihren ungespeicherten "
               "Änderungen.");
     EXPECT_TRUE(Enabled(ID_VERGLEICH_BEENDEN));

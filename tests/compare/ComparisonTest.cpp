@@ -75,7 +75,7 @@ TEST_F(ComparisonTest, MarksEveryRunAndFlagsTheDifferingBytesOfEachPage) {
     EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{1, 5, 50, 99}));
     EXPECT_EQ(m_frame.m_nMarkCount, 4);
     EXPECT_EQ(m_ui.m_messages, (std::vector<std::string>{
-                                   "4 Bytes in 2 Abschnitten sind verschieden.\nJeder Abschnitt "
+                                   "4 Byte in 2 Abschnitten sind verschieden.\nJeder Abschnitt "
                                    "ist an seinem ersten Byte markiert."}));
     // The page went to the first run, and the view was told.
     EXPECT_EQ(m_doc.m_nPageStart, 5);
@@ -142,7 +142,7 @@ TEST_F(ComparisonTest, TellsTheResultAndSetsTheMarksAsAsked) {
          {60, 61, 62},
          {},
          false,
-         "3 Bytes in einem Abschnitt sind verschieden.\nDer Abschnitt ist an seinem ersten Byte "
+         "3 Byte in einem Abschnitt sind verschieden.\nDer Abschnitt ist an seinem ersten Byte "
          "markiert.",
          {3, 60, 90}},
         {"a change that differs",
@@ -150,7 +150,7 @@ TEST_F(ComparisonTest, TellsTheResultAndSetsTheMarksAsAsked) {
          {},
          {{20, 0}, {21, 0}},
          true,
-         "2 Bytes in einem Abschnitt sind verschieden.\nDer Abschnitt ist an seinem ersten Byte "
+         "2 Byte in einem Abschnitt sind verschieden.\nDer Abschnitt ist an seinem ersten Byte "
          "markiert.",
          {20}},
         {"the other file longer",
@@ -166,7 +166,7 @@ TEST_F(ComparisonTest, TellsTheResultAndSetsTheMarksAsAsked) {
          {0, 2},
          {},
          true,
-         "2 Bytes in 2 Abschnitten sind verschieden.\nJeder Abschnitt ist an seinem ersten Byte "
+         "2 Byte in 2 Abschnitten sind verschieden.\nJeder Abschnitt ist an seinem ersten Byte "
          "markiert.\nDie Längen sind verschieden: die geöffnete Datei hat 100 Byte, die "
          "Vergleichsdatei 80 Byte.",
          {0, 2}},
@@ -179,10 +179,13 @@ TEST_F(ComparisonTest, TellsTheResultAndSetsTheMarksAsAsked) {
         for (const auto& [pos, value] : c.typed)
             m_doc.SetByte(pos, value);
         m_ui.m_messages.clear();
+        m_ui.m_infos.clear();
         const std::string pathB = m_dir.Write("b.bin", Flipped(c.lengthB, c.flipped));
         EXPECT_TRUE(m_comparison.Compare(pathB, c.bReplace));
         const std::string expected = std::string(c.message) + (c.typed.empty() ? "" : withChanges);
         EXPECT_EQ(m_ui.m_messages, std::vector<std::string>{expected});
+        // A result, not a warning.
+        EXPECT_EQ(m_ui.m_infos, std::vector<std::string>{expected});
         EXPECT_EQ(m_doc.GetMarks(), c.marks);
         // Another file next time: the comparison ends with this one.
         m_doc.SetModifiedFlag(false);
@@ -231,7 +234,7 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
     unchanged();
     EXPECT_EQ(m_ui.m_messages,
               (std::vector<std::string>{"Die Dateien unterscheiden sich in 3 Abschnitten (3 "
-                                        "Bytes): zu viele, um jeden zu markieren.\nEs wurde "
+                                        "Byte): zu viele, um jeden zu markieren.\nEs wurde "
                                         "nichts geändert."}));
 
     EXPECT_TRUE(m_comparison.Compare(m_dir.File("fehlt.bin"), true));

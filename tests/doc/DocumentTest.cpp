@@ -5,6 +5,7 @@
 #include "tests/support/CFakeDocView.h"
 #include "tests/support/CFakeUi.h"
 #include "tests/support/TempDir.h"
+#include "text/GroupedNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -514,8 +515,8 @@ TEST_F(DocumentTest, CopyFailingPartWayKeepsTheOldTarget) {
 // --- The data file changed by others --------------------------------------------------------
 
 std::string LengthNotice(const std::string& path, int64_t now, int64_t before) {
-    return "Die Datei " + path + " wurde verändert.\nIhre Länge ist jetzt " + std::to_string(now) +
-           " Byte (zuvor " + std::to_string(before) + " Byte).";
+    return "Die Datei " + path + " wurde verändert.\nIhre Länge ist jetzt " + GroupedNumber(now) +
+           " Byte (zuvor " + GroupedNumber(before) + " Byte).";
 }
 const std::string CHANGES_LOST =
     "Änderungen hinter dem neuen Dateiende können nicht gespeichert werden.";

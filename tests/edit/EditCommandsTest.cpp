@@ -136,7 +136,7 @@ TEST_F(EditCommandsTest, MoreThan16MiBGoesIntoAFileInstead) {
     EXPECT_EQ(Clipboard(), QStringLiteral("before"));
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_NE(m_ui.m_messages[0].find("16.777.217 Byte"), std::string::npos) << m_ui.m_messages[0];
-    EXPECT_NE(m_ui.m_messages[0].find("„Bereich speichern unter ...“"), std::string::npos);
+    EXPECT_NE(m_ui.m_messages[0].find("„Bereich speichern unter …“"), std::string::npos);
     // One byte less fits.
     Key(Qt::Key_Left, Qt::ShiftModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
@@ -183,6 +183,79 @@ TEST_F(EditCommandsTest, PasteOverwritesOrIsRefusedWhole) {
     QApplication::clipboard()->setText(QStringLiteral("H\u00E4"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(m_doc.m_arChanges, (Changes{{1, 'H'}, {2, 0xE4}}));
+}
+
+// Every form "Kopieren als" writes pastes back: hex, C array and Python bytes with Ctrl+V in
+// the hex pane, Base64 with "Einfügen als", which also reads hex and text from either pane.
+TEST_F(EditCommandsTest, WhatIsCopiedPastesBack) {
+    std::vector<unsigned char> bytes = Pattern(100);
+    for (size_t i = 0; i < 20; ++i)
+        bytes[i] = static_cast<unsigned char>(0xC0 + i);
+    Open(bytes);
+    struct Case {
+        int copy;
+        int paste;
+        CFieldRef at;
+    };
+    const Case cases[] = {
+        {ID_KOPIEREN_HEX, ID_EDIT_PASTE, {K::Hex, 40}},
+        {ID_KOPIEREN_C_ARRAY, ID_EDIT_PASTE, {K::Hex, 40}},
+        {ID_KOPIEREN_PYTHON, ID_EDIT_PASTE, {K::Hex, 40}},
+        {ID_KOPIEREN_BASE64, ID_EINFUEGEN_BASE64, {K::Hex, 40}},
+        {ID_KOPIEREN_HEX, ID_EINFUEGEN_HEX, {K::Asc, 1}},
+        {ID_KOPIEREN_BASE64, ID_EINFUEGEN_BASE64, {K::Asc, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.copy << " " << c.paste);
+        View().SetSelection({0, 20});
+        ASSERT_TRUE(Run(c.copy));
+        Click(c.at);
+        const int64_t at = View().Panes().CaretPlace();
+        ASSERT_TRUE(Run(c.paste));
+        ASSERT_TRUE(m_ui.m_messages.empty()) << m_ui.m_messages[0];
+        std::map<int64_t, int> expected;
+        for (int64_t i = 0; i < 20; ++i)
+            expected[at + i] = 0xC0 + static_cast<int>(i);
+        EXPECT_EQ(m_doc.m_arChanges, expected);
+        m_doc.Undo();
+    }
+    // Base64 is read as Base64 only when it is chosen; "Einfügen als Text" takes characters.
+    ASSERT_TRUE(Run(ID_KOPIEREN_BASE64));
+    Click({K::Hex, 40});
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].find("ist kein solches Byte"), std::string::npos);
+    QApplication::clipboard()->setText(QStringLiteral("4D"));
+    ASSERT_TRUE(Run(ID_EINFUEGEN_TEXT));
+    EXPECT_EQ(m_doc.m_arChanges, (Changes{{40, '4'}, {41, 'D'}}));
+}
+
+// A copy of 1 MiB as hex pastes back whole, three characters a byte; one byte more is refused,
+// and the message counts bytes.
+TEST_F(EditCommandsTest, APasteOfExactly1MiBAsHex) {
+    const int64_t mib = CEditCommands::PASTE_LIMIT;
+    Open(Pattern(static_cast<size_t>(2 * mib + 4)));
+    View().SetSelection({0, mib});
+    ASSERT_TRUE(Run(ID_KOPIEREN_HEX));
+    ASSERT_EQ(Clipboard().size(), 3 * mib - 1);
+    // Two bytes on, so that every byte pasted differs from the one it overwrites.
+    View().ShowByte(mib + 2);
+    View().SetSelection({});
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    ASSERT_TRUE(m_ui.m_messages.empty()) << m_ui.m_messages[0];
+    EXPECT_EQ(static_cast<int64_t>(m_doc.m_arChanges.size()), mib);
+    EXPECT_EQ(m_doc.m_arChanges.begin()->first, mib + 2);
+    EXPECT_EQ(m_doc.m_arChanges.rbegin()->first, 2 * mib + 1);
+    m_doc.Undo();
+
+    View().SetSelection({0, mib + 1});
+    ASSERT_TRUE(Run(ID_KOPIEREN_HEX));
+    View().SetSelection({});
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0], "Die Zwischenablage hält mehr, als auf einmal eingefügt wird: "
+                                  "höchstens 1.048.576 Byte; eingefügt wurde nichts.");
+    EXPECT_FALSE(m_doc.HasChanges());
 }
 
 // Typed bytes on two pages taken back from a third page, and brought again: the page goes to
@@ -282,11 +355,18 @@ TEST_F(EditCommandsTest, SelectionCommandsAndSavingARange) {
     CDlgSelectRange* dialog = Commands().RangeDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->StartField()->setText(QStringLiteral("0x7530"));
+    // The end of the choice becomes its length and back.
+    ASSERT_EQ(dialog->SecondField()->text(), QStringLiteral("39999"));
+    dialog->LengthOption()->setChecked(true);
+    EXPECT_EQ(dialog->SecondField()->text(), QStringLiteral("10000"));
+    dialog->EndOption()->setChecked(true);
+    EXPECT_EQ(dialog->SecondField()->text(), QStringLiteral("39999"));
     dialog->LengthOption()->setChecked(true);
     dialog->SecondField()->setText(QStringLiteral("20000"));
     dialog->accept();
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
-    EXPECT_EQ(m_ui.m_messages[0], "Ab 30000 sind nur noch 10000 Byte in der Datei, nicht 20000.");
+    EXPECT_EQ(m_ui.m_messages[0],
+              "Ab 30.000 sind nur noch 10.000 Byte in der Datei, nicht 20.000.");
     EXPECT_TRUE(dialog->isVisible());
     dialog->SecondField()->setText(QStringLiteral("0x10"));
     dialog->accept();

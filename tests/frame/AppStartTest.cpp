@@ -41,7 +41,7 @@ TEST_F(AppStartTest, OpensTheCommandLineFileWithItsMarksOnceOnly) {
     EXPECT_TRUE(start.Doc().IsOpen());
     EXPECT_EQ(start.Doc().GetMarks(), (std::vector<int64_t>{7, 4000}));
     // The bars show the file: the document reached them at its first open.
-    EXPECT_EQ(start.Frame().StatusBar()->PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("5000"));
+    EXPECT_EQ(start.Frame().StatusBar()->PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("5.000"));
     EXPECT_EQ(start.Frame().StatusBar()->PaneText(CMyStatusBar::PANE_MARKS), QStringLiteral("2"));
     EXPECT_TRUE(m_app.m_strCmdFile.empty());
     EXPECT_TRUE(m_app.m_strCmdMarkFile.empty());
@@ -119,7 +119,7 @@ TEST_F(AppStartTest, ComparesWithTheFileOfTheCommandLine) {
     clock.start();
     while (told.isEmpty() && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(told.startsWith(QStringLiteral("2 Bytes in 2 Abschnitten sind verschieden.")))
+    EXPECT_TRUE(told.startsWith(QStringLiteral("2 Byte in 2 Abschnitten sind verschieden.")))
         << told.toStdString();
     EXPECT_TRUE(start.Frame().Compare().IsActive());
     EXPECT_EQ(start.Doc().GetMarks(), (std::vector<int64_t>{7, 10, 4000}));

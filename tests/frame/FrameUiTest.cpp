@@ -56,15 +56,37 @@ TEST(FrameUi, QuestionHasTheProgramsTitleAndGermanButtons) {
     }
 }
 
-TEST(FrameUi, MessagesAndFileErrorsShowTheirText) {
-    CFrameUi ui;
-    QString text;
-    WhenModal([&](QWidget* box) {
-        text = static_cast<QMessageBox*>(box)->text();
-        Button(box, QStringLiteral("OK"))->click();
-    });
-    ui.ReportFileError(CFileError(FileCause::badSeek, "/daten/x.bin"));
-    EXPECT_EQ(text.toStdString(), CFileError(FileCause::badSeek, "/daten/x.bin").Text());
+// Errors and refusals come with the warning icon, results the user asked for with the
+// information icon.
+TEST(FrameUi, MessagesAndFileErrorsShowTheirTextAndIcon) {
+    struct Case {
+        std::function<void(CFrameUi&)> show;
+        std::string text;
+        QMessageBox::Icon icon;
+    };
+    const std::string error = CFileError(FileCause::badSeek, "/daten/x.bin").Text();
+    const Case cases[] = {
+        {[](CFrameUi& ui) { ui.ReportFileError(CFileError(FileCause::badSeek, "/daten/x.bin")); },
+         error, QMessageBox::Warning},
+        {[](CFrameUi& ui) { ui.ShowMessage("Eingefügt wurde nichts."); }, "Eingefügt wurde nichts.",
+         QMessageBox::Warning},
+        {[](CFrameUi& ui) { ui.ShowInfo("Die Dateien sind gleich."); }, "Die Dateien sind gleich.",
+         QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CFrameUi ui;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WhenModal([&](QWidget* box) {
+            text = static_cast<QMessageBox*>(box)->text();
+            icon = static_cast<QMessageBox*>(box)->icon();
+            Button(box, QStringLiteral("OK"))->click();
+        });
+        c.show(ui);
+        EXPECT_EQ(text.toStdString(), c.text);
+        EXPECT_EQ(icon, c.icon);
+    }
 }
 
 // A message noticed during a page load waits until the event is over, and it needs nothing of

@@ -10,6 +10,7 @@
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
 #include "platform/CProfileStore.h"
+#include "text/GroupedNumber.h"
 #include "view/CPyxwellView.h"
 #include "tests/support/CFakeUi.h"
 #include "tests/support/CFakeDocView.h"
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
@@ -67,14 +69,15 @@ const std::vector<int> ALL_COMMANDS = {
     ID_EDIT_REDO,         ID_EDIT_SELECT_ALL,    ID_KOPIEREN_HEX,
     ID_KOPIEREN_TEXT,     ID_KOPIEREN_C_ARRAY,   ID_KOPIEREN_BASE64,
     ID_KOPIEREN_PYTHON,   ID_BEREICH_AUSWAEHLEN, ID_MARKIERUNG_BIS_MARKIERUNG,
-    ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN,
-    ID_VERGLEICHEN,       ID_VERGLEICH_BEENDEN,
+    ID_BEREICH_SPEICHERN, ID_PRUEFSUMMEN,        ID_VERGLEICHEN,
+    ID_VERGLEICH_BEENDEN, ID_EINFUEGEN_HEX,      ID_EINFUEGEN_TEXT,
+    ID_EINFUEGEN_BASE64,  ID_ADRESSEN_HEX,
 };
 
 // Commands that no state of the document disables.
-const std::set<int> ALWAYS = {ID_FILE_OPEN,       ID_SUCHEN,       ID_PARAMETER,
-                              ID_APP_EXIT,        ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
-                              ID_ALT_DARSTELLUNG, ID_APP_ABOUT,    ID_POSITION_EINGEBEN};
+const std::set<int> ALWAYS = {
+    ID_FILE_OPEN,       ID_SUCHEN,          ID_PARAMETER, ID_APP_EXIT,          ID_VIEW_TOOLBAR,
+    ID_VIEW_STATUS_BAR, ID_ALT_DARSTELLUNG, ID_APP_ABOUT, ID_POSITION_EINGEBEN, ID_ADRESSEN_HEX};
 
 // A main window with its view on a document, a recorder of the hints as a second view, and a
 // profile of its own in a temporary directory.
@@ -178,7 +181,8 @@ TEST_F(MainFrameTest, EveryCommandIsEnabledByItsRuleWhenTheLoopGoesIdle) {
                                 ID_IN_DATEI_SUCHEN,    ID_EDIT_COPY,        ID_KOPIEREN_HEX,
                                 ID_KOPIEREN_TEXT,      ID_KOPIEREN_C_ARRAY, ID_KOPIEREN_BASE64,
                                 ID_KOPIEREN_PYTHON,    ID_EDIT_PASTE,       ID_EDIT_SELECT_ALL,
-                                ID_BEREICH_AUSWAEHLEN, ID_PRUEFSUMMEN,      ID_VERGLEICHEN};
+                                ID_BEREICH_AUSWAEHLEN, ID_PRUEFSUMMEN,      ID_VERGLEICHEN,
+                                ID_EINFUEGEN_HEX,      ID_EINFUEGEN_TEXT,   ID_EINFUEGEN_BASE64};
     auto with = [&open](std::initializer_list<int> ids, std::initializer_list<int> without = {}) {
         std::set<int> all = open;
         all.insert(ids);
@@ -552,7 +556,8 @@ TEST_F(MainFrameTest, TheWheelScrollsByLinesWithinTheFile) {
         EXPECT_EQ(Bar().PositionField()->text(), QString::number(c.after));
         EXPECT_EQ(Bar().Slider()->value(), Bar().SliderFromPosition(c.after));
         if (c.after != c.start) {
-            EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS), QString::number(c.after));
+            EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_POS),
+                      QString::fromStdString(GroupedNumber(c.after)));
         }
     }
     EXPECT_TRUE(m_ui.m_errors.empty());
@@ -769,7 +774,7 @@ TEST_F(MainFrameTest, PageSizeOfTheBar) {
     EXPECT_EQ(Bar().Slider()->toolTip(), QStringLiteral("Dateipositionsanzeige"));
     EXPECT_EQ(Bar().PositionField()->toolTip(),
               QStringLiteral("Dateiposition (immer dezimal, Strg+G)"));
-    EXPECT_EQ(size->toolTip(), QStringLiteral("Verwendende Seitengröße in Byte"));
+    EXPECT_EQ(size->toolTip(), QStringLiteral("Zu verwendende Seitengröße in Byte"));
     EXPECT_EQ(option->toolTip(),
               QStringLiteral("Kennzeichen, ob Seitengröße verwendet werden soll"));
     EXPECT_FALSE(option->isChecked());
@@ -814,7 +819,7 @@ TEST_F(MainFrameTest, StatusPanesFollowTheDisplayOptions) {
         {1, 255, QStringLiteral("FF"), 4294967296LL, QStringLiteral("100000000"),
          QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"),
          QStringLiteral("Dateilänge in Byte (Hexadezimal)")},
-        {0, 255, QStringLiteral("255"), 4294967296LL, QStringLiteral("4294967296"),
+        {0, 255, QStringLiteral("255"), 4294967296LL, QStringLiteral("4.294.967.296"),
          QStringLiteral("Aktuelle Dateiposition (Dezimal)"),
          QStringLiteral("Dateilänge in Byte (Dezimal)")},
         {1, -1, QString(), -1, QString(), QStringLiteral("Aktuelle Dateiposition (Hexadezimal)"),
@@ -858,8 +863,8 @@ TEST_F(MainFrameTest, GrownFileIsTakenInAtTheNextPage) {
     ASSERT_EQ(::truncate(path.c_str(), 40000), 0);
     ASSERT_TRUE(Frame().RunCommand(ID_DATEIENDE));
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
-    EXPECT_NE(m_ui.m_messages[0].find("40000 Byte (zuvor 4000 Byte)"), std::string::npos);
-    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("40000"));
+    EXPECT_NE(m_ui.m_messages[0].find("40.000 Byte (zuvor 4.000 Byte)"), std::string::npos);
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("40.000"));
     EXPECT_EQ(View().Panes().Layout().GetAdrDigitsDec(), 5);
     EXPECT_EQ(m_doc.m_nPageStart, 40000 - View().GetPageBytes());
     EXPECT_EQ(m_doc.m_nPageBytes, View().GetPageBytes());
@@ -871,7 +876,7 @@ TEST_F(MainFrameTest, GrownFileIsTakenInAtTheNextPage) {
     EXPECT_EQ(m_ui.m_messages.size(), 2u);
     EXPECT_EQ(View().Panes().Layout().GetAdrDigitsDec(), 6);
     EXPECT_EQ(m_doc.m_nPageBytes, View().GetPageBytes());
-    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("100000"));
+    EXPECT_EQ(Status().PaneText(CMyStatusBar::PANE_LEN), QStringLiteral("100.000"));
 }
 
 TEST_F(MainFrameTest, StatusPanesFitTheirLongestNumbers) {
@@ -882,11 +887,11 @@ TEST_F(MainFrameTest, StatusPanesFitTheirLongestNumbers) {
         QString text;
     };
     const std::vector<Row> rows = {
-        {CMyStatusBar::PANE_MARKS, 0, 13107200, QStringLiteral("13107200")},
-        {CMyStatusBar::PANE_MARKS, 0, INT64_MAX, QStringLiteral("9223372036854775807")},
-        {CMyStatusBar::PANE_LEN, 0, INT64_MAX, QStringLiteral("9223372036854775807")},
+        {CMyStatusBar::PANE_MARKS, 0, 13107200, QStringLiteral("13.107.200")},
+        {CMyStatusBar::PANE_MARKS, 0, INT64_MAX, QStringLiteral("9.223.372.036.854.775.807")},
+        {CMyStatusBar::PANE_LEN, 0, INT64_MAX, QStringLiteral("9.223.372.036.854.775.807")},
         {CMyStatusBar::PANE_LEN, 1, INT64_MAX, QStringLiteral("7FFFFFFFFFFFFFFF")},
-        {CMyStatusBar::PANE_POS, 0, INT64_MIN, QStringLiteral("-9223372036854775808")},
+        {CMyStatusBar::PANE_POS, 0, INT64_MIN, QStringLiteral("-9.223.372.036.854.775.808")},
         {CMyStatusBar::PANE_POS, 1, -2, QStringLiteral("FFFFFFFFFFFFFFFE")},
     };
     for (const Row& row : rows) {
@@ -921,21 +926,21 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     for (QAction* menu : Frame().menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
-                                  QStringLiteral("&Ansicht"), QStringLiteral("Navigation"),
-                                  QStringLiteral("Markieren"), QStringLiteral("&?")}));
+                                  QStringLiteral("&Ansicht"), QStringLiteral("&Navigation"),
+                                  QStringLiteral("&Markieren"), QStringLiteral("&?")}));
     QStringList edit;
     for (QAction* item : Frame().menuBar()->actions().at(1)->menu()->actions())
         edit << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(
-        edit,
-        (QStringList{QStringLiteral("&Rückgängig\tStrg+Z"), QStringLiteral("&Wiederholen\tStrg+Y"),
-                     QStringLiteral("-"), QStringLiteral("&Kopieren\tStrg+C"),
-                     QStringLiteral("Kopieren &als"), QStringLiteral("&Einfügen\tStrg+V"),
-                     QStringLiteral("-"), QStringLiteral("&Alles auswählen\tStrg+A"),
-                     QStringLiteral("&Bereich auswählen ...\tStrg+E"),
-                     QStringLiteral("&Von Markierung bis Markierung"), QStringLiteral("-"),
-                     QStringLiteral("Bereich &speichern unter ..."),
-                     QStringLiteral("&Prüfsummen ...")}));
+    EXPECT_EQ(edit,
+              (QStringList{QStringLiteral("&Rückgängig\tStrg+Z"),
+                           QStringLiteral("&Wiederholen\tStrg+Y"), QStringLiteral("-"),
+                           QStringLiteral("&Kopieren\tStrg+C"), QStringLiteral("Kopieren a&ls"),
+                           QStringLiteral("&Einfügen\tStrg+V"), QStringLiteral("E&infügen als"),
+                           QStringLiteral("-"), QStringLiteral("&Alles auswählen\tStrg+A"),
+                           QStringLiteral("&Bereich auswählen …\tStrg+E"),
+                           QStringLiteral("&Von Markierung bis Markierung"), QStringLiteral("-"),
+                           QStringLiteral("Bereich &speichern unter …"),
+                           QStringLiteral("&Prüfsummen …")}));
     QStringList copyAs;
     for (QAction* item :
          Frame().menuBar()->actions().at(1)->menu()->actions().at(4)->menu()->actions())
@@ -943,29 +948,43 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     EXPECT_EQ(copyAs, (QStringList{QStringLiteral("&Hex"), QStringLiteral("&Text"),
                                    QStringLiteral("&C-Array"), QStringLiteral("&Base64"),
                                    QStringLiteral("&Python bytes")}));
+    QStringList pasteAs;
+    for (QAction* item :
+         Frame().menuBar()->actions().at(1)->menu()->actions().at(6)->menu()->actions())
+        pasteAs << item->text();
+    EXPECT_EQ(pasteAs, (QStringList{QStringLiteral("&Hex"), QStringLiteral("&Text"),
+                                    QStringLiteral("&Base64")}));
     EXPECT_EQ(Frame().Action(ID_EDIT_REDO)->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     QStringList file;
     for (QAction* item : Frame().menuBar()->actions().constFirst()->menu()->actions())
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(file, (QStringList{QStringLiteral("Ö&ffnen...\tStrg+O"),
-                                 QStringLiteral("Speichern &unter..."), QStringLiteral("-"),
-                                 QStringLiteral("&Vergleichen mit ..."),
+    EXPECT_EQ(file, (QStringList{QStringLiteral("Ö&ffnen …\tStrg+O"),
+                                 QStringLiteral("Speichern &unter …"), QStringLiteral("-"),
+                                 QStringLiteral("&Vergleichen mit …"),
                                  QStringLiteral("Vergleich b&eenden"), QStringLiteral("-"),
-                                 QStringLiteral("Suchen ..."), QStringLiteral("-"),
-                                 QStringLiteral("Parameter ..."), QStringLiteral("-"),
-                                 QStringLiteral("Letzte Datei"), QStringLiteral("-"),
+                                 QStringLiteral("&Suchen …"), QStringLiteral("-"),
+                                 QStringLiteral("&Parameter …"), QStringLiteral("-"),
+                                 QStringLiteral("&Letzte Datei"), QStringLiteral("-"),
                                  QStringLiteral("&Beenden")}));
     QStringList navigation;
     for (QAction* item : Frame().menuBar()->actions().at(3)->menu()->actions())
         navigation << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(navigation, (QStringList{QStringLiteral("Dateianfang\tPos 1"),
-                                       QStringLiteral("vorhergehende Seite\tBild auf"),
-                                       QStringLiteral("nächste Seite\tBild ab"),
-                                       QStringLiteral("Dateiende\tEnde"), QStringLiteral("-"),
-                                       QStringLiteral("Gehe zu Position ...\tStrg+G"),
-                                       QStringLiteral("In Datei suchen ...\tStrg+F")}));
+    EXPECT_EQ(navigation, (QStringList{QStringLiteral("Datei&anfang\tPos1"),
+                                       QStringLiteral("&vorhergehende Seite\tBild aufwärts"),
+                                       QStringLiteral("&nächste Seite\tBild abwärts"),
+                                       QStringLiteral("Datei&ende\tEnde"), QStringLiteral("-"),
+                                       QStringLiteral("&Gehe zu Position …\tStrg+G"),
+                                       QStringLiteral("&In Datei suchen …\tStrg+F")}));
+    // The key names as Qt's German translation writes them.
+    EXPECT_EQ(Frame().Action(ID_MARKIERUNG)->text(),
+              QStringLiteral("&Markierung setzen oder entfernen\tLeertaste"));
+    EXPECT_EQ(Frame().Action(ID_MARKIERUNG)->toolTip(),
+              QStringLiteral("Markierung setzen oder entfernen (Leertaste)"));
+    EXPECT_EQ(Frame().Action(ID_APP_EXIT)->statusTip(),
+              QStringLiteral("Verlässt die Anwendung; fragt, ob Dokumente gespeichert werden "
+                             "sollen."));
     EXPECT_EQ(Frame().Action(ID_POSITION_EINGEBEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     EXPECT_EQ(Frame().Action(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(Frame().Action(ID_DATEIANFANG)->shortcut(), QKeySequence(Qt::Key_Home));
@@ -1005,6 +1024,139 @@ TEST_F(MainFrameTest, MenusToolbarAndPrompts) {
     });
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(Status().currentMessage(), QString());
+}
+
+// Every item of every menu, the menu bar's included, has a letter of its own to reach it with
+// Alt: exactly one, and no other item of its menu has the same.
+TEST_F(MainFrameTest, EveryMenuItemHasALetterOfItsOwn) {
+    std::vector<QMenu*> menus;
+    std::function<void(const QList<QAction*>&, const QString&)> check =
+        [&](const QList<QAction*>& items, const QString& where) {
+            std::set<QChar> letters;
+            for (QAction* item : items) {
+                if (item->isSeparator() || !item->isVisible())
+                    continue;
+                const QString text = item->text().section(u'\t', 0, 0);
+                SCOPED_TRACE((where + QStringLiteral(" / ") + text).toStdString());
+                const QString plain = QString(text).replace(QStringLiteral("&&"), QString());
+                ASSERT_EQ(plain.count(u'&'), 1);
+                const qsizetype at = plain.indexOf(u'&');
+                ASSERT_LT(at + 1, plain.size());
+                const QChar letter = plain.at(at + 1).toLower();
+                EXPECT_TRUE(letter.isLetterOrNumber() || letter == u'?');
+                EXPECT_TRUE(letters.insert(letter).second)
+                    << "twice: " << QString(letter).toStdString();
+                if (item->menu() != nullptr)
+                    check(item->menu()->actions(), text);
+            }
+        };
+    check(Frame().menuBar()->actions(), QStringLiteral("Menüleiste"));
+    // Also with recent files in the "Datei" menu.
+    ShowActive();
+    Open("a.bin", 100);
+    Open("b.bin", 100);
+    check(Frame().menuBar()->actions().constFirst()->menu()->actions(), QStringLiteral("Datei"));
+}
+
+// A jump (a page key, a mark, a typed position) ends the choice; with Shift the choice grows
+// from its anchor, or from the caret, to where the caret now stands.
+TEST_F(MainFrameTest, JumpsEndTheChoiceOrGrowItWithShift) {
+    ShowActive();
+    OpenPages("a.bin");
+    m_doc.SetMark(3 * m_nPage + 7, true);
+    m_doc.SetMark(LENGTH - 100, true);
+    struct JumpCase {
+        const char* what;
+        std::function<void()> jump;
+        int64_t caret;
+        bool extend;
+    };
+    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        return [this, k, mods] { QTest::keyClick(&View(), k, mods); };
+    };
+    const auto typed = [this](Qt::KeyboardModifiers mods) {
+        return [this, mods] {
+            QTest::keyClick(&View(), Qt::Key_G, Qt::ControlModifier);
+            QTest::keyClicks(Bar().PositionField(), QStringLiteral("1000"));
+            QTest::keyClick(Bar().PositionField(), Qt::Key_Return, mods);
+        };
+    };
+    const JumpCase cases[] = {
+        {"F3", key(Qt::Key_F3), 3 * m_nPage + 7, false},
+        {"Shift+F3", key(Qt::Key_F3, Qt::ShiftModifier), 3 * m_nPage + 7, true},
+        {"page down", key(Qt::Key_PageDown), m_nPage, false},
+        {"Ctrl+G", typed({}), 1000, false},
+        {"Ctrl+G, Shift+Return", typed(Qt::ShiftModifier), 1000, true},
+        {"the last mark from the menu", [this] { Frame().RunCommand(ID_MARK_LETZTE); },
+         LENGTH - 100, false},
+    };
+    for (const JumpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_doc.MoveToPosition(0, true));
+        m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+        ClickField({CFieldRef::Kind::Hex, 5});
+        QTest::keyClick(&View(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&View(), Qt::Key_Right, Qt::ShiftModifier);
+        // A keyboard lets Shift go without it; QTest's release still carries it.
+        QTest::keyRelease(&View(), Qt::Key_Shift);
+        ASSERT_EQ(View().Selection(), CSelection(5, 7));
+        Idle();
+        c.jump();
+        EXPECT_EQ(View().Panes().CaretFilePos(), c.caret);
+        if (c.extend) {
+            EXPECT_EQ(View().Selection(), CSelection(5, c.caret));
+        } else {
+            EXPECT_TRUE(View().Selection().IsEmpty());
+        }
+    }
+}
+
+// "Adressen hexadezimal" in "Ansicht" switches the addresses and positions, kept in the profile;
+// decimal is the default.
+TEST_F(MainFrameTest, AddressesInHexadecimalFromTheViewMenu) {
+    ShowActive();
+    Open("a.bin", 5000);
+    const CEditField& address = *View().Panes().Field({CFieldRef::Kind::Adr, 1});
+    const QString decimal = QString::fromStdU32String(address.GetWindowText());
+    Idle();
+    EXPECT_FALSE(Frame().Action(ID_ADRESSEN_HEX)->isChecked());
+    for (const int hex : {1, 0}) {
+        SCOPED_TRACE(hex);
+        ASSERT_TRUE(Frame().RunCommand(ID_ADRESSEN_HEX));
+        EXPECT_EQ(m_profile.GetInt(PROFILE_PARAM, PROFILE_ADR_HEX, -1), hex);
+        EXPECT_EQ(Frame().Action(ID_ADRESSEN_HEX)->isChecked(), hex != 0);
+        const int64_t second = View().Panes().Layout().GetBytesPerLine();
+        EXPECT_EQ(View().Panes().Field({CFieldRef::Kind::Adr, 1})->GetWindowText(),
+                  CViewPanes::AddressText(second, hex != 0, 4));
+        EXPECT_EQ(Status().PaneToolTip(CMyStatusBar::PANE_POS),
+                  hex != 0 ? QStringLiteral("Aktuelle Dateiposition (Hexadezimal)")
+                           : QStringLiteral("Aktuelle Dateiposition (Dezimal)"));
+    }
+    EXPECT_EQ(
+        QString::fromStdU32String(View().Panes().Field({CFieldRef::Kind::Adr, 1})->GetWindowText()),
+        decimal);
+}
+
+// The toolbar and the position bar show whole at any width from 800 pixels on: side by side
+// where they fit, else the position bar on a row of its own, as the bands of a rebar wrap.
+TEST_F(MainFrameTest, TheToolbarFitsAt800Pixels) {
+    ShowActive();
+    const int both =
+        Frame().ToolBar()->sizeHint().width() + Frame().PositionBand()->sizeHint().width();
+    for (const int width : {800, both + 40}) {
+        SCOPED_TRACE(width);
+        Frame().resize(width, 600);
+        QApplication::processEvents();
+        for (QToolBar* bar : {Frame().ToolBar(), Frame().PositionBand()}) {
+            SCOPED_TRACE(bar->objectName().toStdString());
+            EXPECT_LE(bar->geometry().right(), Frame().width());
+            EXPECT_GE(bar->width(), bar->sizeHint().width());
+            for (QToolButton* more :
+                 bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+                EXPECT_FALSE(more->isVisible());
+        }
+        EXPECT_EQ(Frame().toolBarBreak(Frame().PositionBand()), width < both);
+    }
 }
 
 TEST_F(MainFrameTest, ToolbarAndStatusBarCanBeHidden) {

@@ -14,6 +14,11 @@
 class CFakeUi : public IFrameUi {
 public:
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+    // Kept among the messages; m_infos says which of them came with the information icon.
+    void ShowInfo(const std::string& text) override {
+        m_messages.push_back(text);
+        m_infos.push_back(text);
+    }
     Answer AskYesNoCancel(const std::string& text) override {
         m_questions.push_back(text);
         return m_answer;
@@ -54,6 +59,7 @@ public:
     bool m_bMarksSave = false;
     std::string m_strMarksProposed;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_infos;
     std::vector<std::string> m_questions;
     std::vector<std::string> m_proposedNames; // the names "Speichern unter" proposed
     std::vector<std::string> m_errors;        // the texts of the file errors reported

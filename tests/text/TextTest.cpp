@@ -1,9 +1,11 @@
 #include "text/AsciiCase.h"
 #include "text/CCharset1252.h"
+#include "text/GroupedNumber.h"
 #include "text/HexToByte.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -102,6 +104,21 @@ TEST(HexToByte, TwoDigitsOfEitherCaseGiveTheByte) {
                                                                                   {U'`', -1},
                                                                                   {U'\uFF10', -1}})
         EXPECT_EQ(HexDigit(c), value) << static_cast<int>(c);
+}
+
+// Points between the thousands, also at the ends of the 64-bit range.
+TEST(GroupedNumber, ThousandsSetApartByPoints) {
+    const std::pair<int64_t, std::string_view> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1.000"},
+        {-1000, "-1.000"},
+        {1048576, "1.048.576"},
+        {INT64_MAX, "9.223.372.036.854.775.807"},
+        {INT64_MIN, "-9.223.372.036.854.775.808"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(GroupedNumber(value), text);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/CProfileStore.h"
 #include "tests/support/CFakeViewFrame.h"
 #include "tests/support/TempDir.h"
+#include "text/HexToByte.h"
+#include "view/CDragScroll.h"
 #include "view/CPyxwellView.h"
 
 #include <QAction>
@@ -76,6 +78,14 @@ protected:
     void Click(CFieldRef ref, int col = 0) {
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, At(ref, col));
     }
+    // The caret into a field at a place: a click before the character, and for the place
+    // behind a hex cell's second digit, where no click puts it, the arrow key from there.
+    void Place(CFieldRef ref, int caret) {
+        const bool behind = ref.kind == K::Hex && caret >= 2;
+        Click(ref, behind ? 1 : caret);
+        if (behind)
+            Key(Qt::Key_Right);
+    }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
         QTest::keyClick(m_view.get(), key, mods);
     }
@@ -114,11 +124,10 @@ TEST_F(ViewTest, TypedHexDigitsOvertypeTheCellAndReachThePaneAndTheDocument) {
         char32_t shown;
         int value;
     };
+    // After the second digit the caret goes on to the next byte's first.
     const Step steps[] = {
         {Qt::Key_A, U"AF", 1, U'\u00AF', 0xAF},
-        {Qt::Key_0, U"A0", 2, U'\u00A0', 0xA0},
-        // Behind the second digit the text stays; the byte is recorded again.
-        {Qt::Key_5, U"A0", 2, U'\u00A0', 0xA0},
+        {Qt::Key_0, U"A0", 0, U'\u00A0', 0xA0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.value);
@@ -131,10 +140,237 @@ TEST_F(ViewTest, TypedHexDigitsOvertypeTheCellAndReachThePaneAndTheDocument) {
         EXPECT_TRUE(Cell(3).IsChanged());
         EXPECT_EQ(m_view->FieldBackground({K::Hex, 3}), QColor(255, 128, 128));
     }
-    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 3}));
+    EXPECT_EQ(Focus(), (CFieldRef{K::Hex, 4}));
     EXPECT_EQ(m_beeps, 0);
     EXPECT_TRUE(m_doc.IsModified());
     EXPECT_FALSE(m_view->grab().isNull());
+}
+
+// Typing runs on: after a byte's second digit, or its character, the caret stands before the
+// next byte, across the end of the line and of the page, whose start then moves by a line; at
+// the end of the file it stays behind the last byte, and a digit typed there changes nothing.
+TEST_F(ViewTest, TypingRunsOnAcrossCellLineAndPageEnds) {
+    OpenLines(60, 5);
+    const int b = Bpl();
+    const int n = m_view->Panes().Layout().GetLines();
+    const int page = n * b;
+    const int last = (n - 1) * b;
+    const int64_t end = 60LL * b - static_cast<int64_t>(n - 1) * b;
+    const int64_t length = m_doc.m_nFileLength;
+    const auto hex = [](int i) { return CFieldRef{K::Hex, i}; };
+    const auto asc = [](int k) { return CFieldRef{K::Asc, k}; };
+    struct TypeCase {
+        const char* what;
+        int64_t start;
+        CFieldRef focus;
+        int caret;
+        QString typed;
+        std::map<int64_t, int> changes;
+        int64_t startAfter;
+        CFieldRef focusAfter;
+        int caretAfter;
+    };
+    const TypeCase cases[] = {
+        {"cell", 0, hex(3), 0, QStringLiteral("ABCD"), {{3, 0xAB}, {4, 0xCD}}, 0, hex(5), 0},
+        {"second digit", 0, hex(3), 1, QStringLiteral("ABC"), {{3, 0x0A}, {4, 0xBC}}, 0, hex(5), 0},
+        {"line",
+         0,
+         hex(b - 1),
+         0,
+         QStringLiteral("1234"),
+         {{b - 1, 0x12}, {b, 0x34}},
+         0,
+         hex(b + 1),
+         0},
+        {"page",
+         0,
+         hex(page - 1),
+         0,
+         QStringLiteral("5678"),
+         {{page - 1, 0x56}, {page, 0x78}},
+         b,
+         hex(last + 1),
+         0},
+        {"file",
+         end,
+         hex(last + 4),
+         0,
+         QStringLiteral("9AB"),
+         {{length - 1, 0x9A}},
+         end,
+         hex(last + 4),
+         2},
+        {"behind a cell", 0, hex(3), 2, QStringLiteral("EE"), {{4, 0xEE}}, 0, hex(5), 0},
+        {"character line",
+         0,
+         asc(2),
+         b - 1,
+         QStringLiteral("xy"),
+         {{3 * b - 1, 'x'}, {3 * b, 'y'}},
+         0,
+         asc(3),
+         1},
+        {"character page",
+         0,
+         asc(n - 1),
+         b - 1,
+         QStringLiteral("pq"),
+         {{page - 1, 'p'}, {page, 'q'}},
+         b,
+         asc(n - 1),
+         1},
+        {"behind a line", 0, asc(2), b, QStringLiteral("z"), {{3 * b, 'z'}}, 0, asc(3), 1},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_doc.MoveToPosition(c.start, true));
+        m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+        Place(c.focus, c.caret);
+        ASSERT_EQ(Focus(), c.focus);
+        ASSERT_EQ(CaretPos(), c.caret);
+        Type(c.typed);
+        EXPECT_EQ(m_doc.m_arChanges, c.changes);
+        EXPECT_EQ(m_doc.m_nPageStart, c.startAfter);
+        EXPECT_EQ(Focus(), c.focusAfter);
+        EXPECT_EQ(CaretPos(), c.caretAfter);
+        // What was typed shows in both panes of the page.
+        for (const auto& [pos, value] : c.changes) {
+            const int64_t i = pos - m_doc.m_nPageStart;
+            if (i >= 0 && i < page) {
+                EXPECT_EQ(HexToByte(Text({K::Hex, static_cast<int>(i)})), value);
+            }
+        }
+        while (m_doc.CanUndo())
+            m_doc.Undo();
+    }
+    EXPECT_EQ(m_beeps, 0);
+}
+
+// A click puts the caret before the digit or the character it hits, whichever half of it; a
+// click beside the fields keeps the caret where it was.
+TEST_F(ViewTest, AClickPutsTheCaretBeforeTheDigitItHits) {
+    OpenLines(2, 3);
+    const int b = Bpl();
+    const int advance = m_view->Panes().Layout().GetCharWidth();
+    const QRect cell = m_view->FieldRect({K::Hex, 5});
+    const QRect chars = m_view->FieldRect({K::Asc, 1});
+    const QRect shortLine = m_view->FieldRect({K::Asc, 2});
+    struct ClickCase {
+        const char* what;
+        QPoint at;
+        CFieldRef focus;
+        int caret;
+    };
+    // Where the text of the cell and of the character field starts.
+    const int cellText = cell.left() + (m_view->Panes().IsFlat() ? 3 : 2);
+    const int charText = chars.left() + (m_view->Panes().IsFlat() ? 3 : 2);
+    const ClickCase cases[] = {
+        {"left half of the first digit", {cellText + 1, cell.center().y()}, {K::Hex, 5}, 0},
+        {"right half of the first digit",
+         {cellText + advance - 2, cell.center().y()},
+         {K::Hex, 5},
+         0},
+        {"left half of the second digit",
+         {cellText + advance + 1, cell.center().y()},
+         {K::Hex, 5},
+         1},
+        {"right half of the second digit",
+         {cellText + 2 * advance - 2, cell.center().y()},
+         {K::Hex, 5},
+         1},
+        {"the cell's right edge", {cell.right(), cell.center().y()}, {K::Hex, 5}, 1},
+        {"the cell's left edge", {cell.left(), cell.center().y()}, {K::Hex, 5}, 0},
+        {"right half of a character",
+         {charText + 2 * advance - 2, chars.center().y()},
+         {K::Asc, 1},
+         1},
+        {"behind the characters", {shortLine.right() - 1, shortLine.center().y()}, {K::Asc, 2}, 3},
+        // Below the last line and past the file's end the caret stays.
+        {"below the last line", {cell.center().x(), m_view->height() - 2}, {K::Asc, 2}, 3},
+        {"a cell past the end", m_view->FieldRect({K::Hex, 2 * b + 5}).center(), {K::Asc, 2}, 3},
+        {"the margin", {2, 2}, {K::Asc, 2}, 3},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(Focus(), c.focus);
+        EXPECT_EQ(CaretPos(), c.caret);
+    }
+    // A digit typed after a click on the second digit changes that one.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                      {cellText + 2 * advance - 2, cell.center().y()});
+    Key(Qt::Key_F);
+    EXPECT_EQ(Text({K::Hex, 5}), U"0F");
+}
+
+// The character pane shows the states of the bytes in the colours of the hex pane; a mark
+// under another colour shows as a frame; the caret's byte is framed in the other pane.
+TEST_F(ViewTest, BothPanesShowTheStatesAndTheCaret) {
+    Open(Pattern(64));
+    m_doc.SetMark(1, true);
+    m_doc.SetMark(2, true);
+    m_doc.SetByte(2, 0x22);
+    m_doc.SetByte(3, 0x33);
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    const QColor base = m_view->palette().color(QPalette::Base);
+    struct StateCase {
+        int index;
+        QColor colour;
+        bool frame;
+    };
+    const StateCase cases[] = {
+        {0, base, false},
+        {1, QColor(128, 255, 128), false},
+        {2, QColor(255, 128, 128), true},
+        {3, QColor(255, 128, 128), false},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(m_view->FieldBackground({K::Hex, c.index}), c.colour);
+        EXPECT_EQ(m_view->CharBackground(c.index), c.colour);
+        EXPECT_EQ(m_view->HasMarkFrame(c.index), c.frame);
+    }
+    // The caret in a cell frames its character, the caret in the characters its cell.
+    Click({K::Hex, 3});
+    const QRect chars = m_view->FieldRect({K::Asc, 0});
+    QRect twin = m_view->CaretTwinRect();
+    EXPECT_TRUE(chars.contains(twin));
+    EXPECT_EQ(m_view->Panes().Layout().FieldAt(twin.center().x(), twin.center().y()),
+              (CFieldRef{K::Asc, 0}));
+    EXPECT_EQ(m_view->FilePosAt(twin.center()), 3);
+    Click({K::Asc, 0}, 6);
+    EXPECT_EQ(m_view->CaretTwinRect(), m_view->FieldRect({K::Hex, 6}));
+    EXPECT_FALSE(m_view->grab().isNull());
+}
+
+// Dragging beyond the page's bottom or top scrolls it by lines while the button is held, and
+// the choice grows with it.
+TEST_F(ViewTest, DraggingBeyondThePageScrollsAndChooses) {
+    OpenLines(60, 0);
+    const int b = Bpl();
+    const int n = m_view->Panes().Layout().GetLines();
+    const QPoint from = m_view->FieldRect({K::Hex, b + 2}).center();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+    const QPoint below(from.x(), m_view->height() - 1);
+    QTest::mouseMove(m_view.get(), below);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc.m_nPageStart >= 3 * b; }));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, below);
+    const int64_t start = m_doc.m_nPageStart;
+    // From the byte pressed to the column under the mouse on the page's last line.
+    EXPECT_EQ(m_view->Selection(), CSelection(b + 2, start + (n - 1) * b + 3));
+    EXPECT_EQ(m_view->Panes().CaretFilePos(), start + (n - 1) * b + 2);
+    QTest::qWait(3 * CDragScroll::STEP_MS);
+    EXPECT_EQ(m_doc.m_nPageStart, start);
+
+    // Upwards, from the first line of a later page.
+    ASSERT_TRUE(m_doc.MoveToPosition(10 * b, true));
+    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
+    const QPoint top = m_view->FieldRect({K::Hex, 4}).center();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, top);
+    QTest::mouseMove(m_view.get(), {top.x(), 1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc.m_nPageStart <= 8 * b; }));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, {top.x(), 1});
+    EXPECT_EQ(m_view->Selection(), CSelection(10 * b + 5, m_doc.m_nPageStart + 4));
 }
 
 TEST_F(ViewTest, KeysThatAreNoHexDigitBeepAndChangeNothing) {
@@ -434,8 +670,16 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
         // bytes, up to the line's start or end.
         {0, hex(3), 1, Qt::Key_Right, Qt::ControlModifier, 0, hex(3), 2},
         {0, hex(3), 1, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 0, hex(2), 0, 3, 2},
-        {0, hex(0), 1, Qt::Key_End, Qt::ShiftModifier, 0, hex(b), 0, 0, b},
+        // Shift+End stays on the line, behind its last byte, Shift+Home goes to its first.
+        {0, hex(0), 1, Qt::Key_End, Qt::ShiftModifier, 0, hex(b - 1), 2, 0, b},
+        {0, hex(b + 3), 1, Qt::Key_End, Qt::ShiftModifier, 0, hex(2 * b - 1), 2, b + 3, 2 * b},
+        {0, hex(b + 3), 1, Qt::Key_Home, Qt::ShiftModifier, 0, hex(b), 0, b + 3, b},
+        {0, hex(last + 3), 0, Qt::Key_End, Qt::ShiftModifier, 0, hex(last + b - 1), 2, last + 3,
+         last + b},
         {0, asc(2), 3, Qt::Key_Home, Qt::ShiftModifier, 0, asc(2), 0, 2 * b + 3, 2 * b},
+        {0, asc(2), 3, Qt::Key_End, Qt::ShiftModifier, 0, asc(2), b, 2 * b + 3, 3 * b},
+        {end, asc(n - 1), 1, Qt::Key_End, Qt::ShiftModifier, end, asc(n - 1), 5, end + last + 1,
+         end + last + 5},
         {0, asc(2), 3, Qt::Key_End, Qt::ControlModifier, 0, asc(2), b},
         {b, asc(2), 3, Qt::Key_Home, Qt::ControlModifier, b, asc(2), 0},
         // Shift with the page keys chooses a page more; with Ctrl they are no one's keys.
@@ -448,7 +692,7 @@ TEST_F(ViewTest, ArrowKeysGoFromCellToCellAndLineToLineAndThePageFollows) {
                                         << " caret " << c.caret << " key " << c.key);
         ASSERT_TRUE(m_doc.MoveToPosition(c.start, true));
         m_doc.UpdateAllViews(HINT_PAGE_LOADED);
-        Click(c.focus, c.caret);
+        Place(c.focus, c.caret);
         ASSERT_EQ(Focus(), c.focus);
         ASSERT_EQ(CaretPos(), c.caret);
         Key(c.key, c.mods);
@@ -504,7 +748,7 @@ TEST_F(ViewTest, TheWheelKeepsTheCaretOnItsByteWhileItIsOnThePage) {
                      << "field " << c.focus.index << " caret " << c.caret << " angle " << c.angle);
         ASSERT_TRUE(m_doc.MoveToPosition(start, true));
         m_doc.UpdateAllViews(HINT_PAGE_LOADED);
-        Click(c.focus, c.caret);
+        Place(c.focus, c.caret);
         ASSERT_EQ(CaretPos(), c.caret);
         QWheelEvent event(over, m_view->mapToGlobal(over), QPoint(), QPoint(0, c.angle),
                           Qt::NoButton, {}, Qt::NoScrollPhase, false);
