@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,24 +82,11 @@ CFileCompare::CFileCompare(size_t nRunLimit) : m_nRunLimit(nRunLimit) {}
 
 CFileCompare::~CFileCompare() = default;
 
-void CFileCompare::Locate(const CPosixFile& file, int64_t length, int64_t pos, SExtent& extent) {
-    if (pos < extent.dataEnd)
+void CFileCompare::Locate(CFileExtents& extents, int64_t pos, CFileExtents::SExtent& extent) const {
+    if (pos < extent.nEnd)
         return;
-    const off_t data = ::lseek(file.Fd(), pos, SEEK_DATA);
-    if (data < 0) {
-        // ENXIO: nothing but a hole up to the end. Anything else: the file cannot tell its
-        // holes (a block device, some file systems), so it is all data.
-        extent = errno == ENXIO ? SExtent{length, length} : SExtent{pos, length};
-        if (extent.dataEnd <= pos)
-            extent.dataEnd = pos + 1;
-        return;
-    }
-    const off_t hole = ::lseek(file.Fd(), data, SEEK_HOLE);
-    extent.dataStart = std::min<int64_t>(data, length);
-    extent.dataEnd = hole < 0 ? length : std::min<int64_t>(hole, length);
-    // Past the end as far as the comparison goes: asked again only if it comes that far.
-    if (extent.dataEnd <= pos)
-        extent = {length, std::max(length, pos + 1)};
+    if (!extents.DataFrom(pos, extent))
+        extent = {m_nCommon, m_nCommon};
 }
 
 void CFileCompare::AddRunStart(int64_t pos) {
@@ -167,24 +153,26 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
     std::vector<unsigned char> storeB(BUFFER_SIZE);
     unsigned char* bufA = BlockPlace(storeA.data());
     unsigned char* bufB = BlockPlace(storeB.data());
-    SExtent extentA;
-    SExtent extentB;
+    CFileExtents extentsA(a.Fd(), 0, m_nCommon);
+    CFileExtents extentsB(b.Fd(), 0, m_nCommon);
+    CFileExtents::SExtent extentA;
+    CFileExtents::SExtent extentB;
     auto change = changes.begin();
     int64_t pos = 0;
     while (pos < m_nCommon) {
         if (progress.IsCancelled())
             return EResult::Stopped;
-        Locate(a, m_nCommon, pos, extentA);
-        Locate(b, m_nCommon, pos, extentB);
+        Locate(extentsA, pos, extentA);
+        Locate(extentsB, pos, extentB);
         while (change != changes.end() && change->pos < pos)
             ++change;
-        const bool dataA = pos >= extentA.dataStart;
-        const bool dataB = pos >= extentB.dataStart;
+        const bool dataA = pos >= extentA.nStart;
+        const bool dataB = pos >= extentB.nStart;
         // Counted from pos: near the largest position pos + BLOCK_SIZE would not fit.
         int64_t end = pos + std::min(m_nCommon - pos, static_cast<int64_t>(BLOCK_SIZE));
         if (!dataA && !dataB) {
             // Zeros in both as far as the nearer data; equal unless a change lies there.
-            const int64_t holeEnd = std::min(extentA.dataStart, extentB.dataStart);
+            const int64_t holeEnd = std::min(extentA.nStart, extentB.nStart);
             const int64_t next = change == changes.end() ? m_nCommon : change->pos;
             if (next > pos) {
                 m_bInRun = false;
@@ -195,8 +183,7 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
             end = std::min(end, holeEnd);
         } else {
             // Up to where both are in a hole again, so that it is passed over.
-            end = std::min(end,
-                           std::max(dataA ? extentA.dataEnd : pos, dataB ? extentB.dataEnd : pos));
+            end = std::min(end, std::max(dataA ? extentA.nEnd : pos, dataB ? extentB.nEnd : pos));
         }
         const auto n = static_cast<size_t>(end - pos);
         if (a.ReadAt(bufA, n, pos) != n || b.ReadAt(bufB, n, pos) != n)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/SByteChange.h"
+#include "platform/CFileExtents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,13 +56,9 @@ public:
     [[nodiscard]] int64_t BytesRead() const { return m_nBytesRead; }
 
 private:
-    // The stretch of a file's data at or after some position, as SEEK_DATA and SEEK_HOLE tell
-    // it; where they cannot tell, all of the file is data.
-    struct SExtent {
-        int64_t dataStart = 0;
-        int64_t dataEnd = -1; // below dataStart: not yet asked
-    };
-    static void Locate(const CPosixFile& file, int64_t length, int64_t pos, SExtent& extent);
+    // The stretch of a file's data that holds `pos` or comes after it, kept in `extent` until
+    // `pos` passes it; none before the common length: one that starts there.
+    void Locate(CFileExtents& extents, int64_t pos, CFileExtents::SExtent& extent) const;
 
     // Finds the runs in one block of `n` bytes at `pos`.
     void CompareBlock(const unsigned char* a, const unsigned char* b, size_t n, int64_t pos);

@@ -1,6 +1,8 @@
 #include "overview/COverviewScan.h"
 
 #include "overview/CByteHistogram.h"
+#include "platform/CFileExtents.h"
+#include "platform/ReadFully.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,42 +31,15 @@ void LowerPriority() {
 }
 
 // Calls fn(start, end) for each stretch of data in [from, to), in order, until it answers
-// false; answers false then. Holes are passed over. Where the file system tells no holes,
-// everything is data; after `maxExtents` stretches the rest counts as one.
+// false; answers false then. After `maxExtents` stretches the rest counts as one.
 template <class F> bool ForEachData(int fd, int64_t from, int64_t to, size_t maxExtents, F&& fn) {
-    int64_t pos = from;
-    for (size_t n = 0; pos < to; ++n) {
-        const off_t data = ::lseek(fd, pos, SEEK_DATA);
-        if (data < 0) {
-            // ENXIO: nothing but holes from here to the end of the file.
-            if (errno == ENXIO)
-                return true;
-            return fn(pos, to);
-        }
-        if (data >= to)
-            return true;
+    CFileExtents extents(fd, from, to);
+    CFileExtents::SExtent extent;
+    for (size_t n = 0; extents.Next(extent); ++n) {
         if (n + 1 >= maxExtents)
-            return fn(static_cast<int64_t>(data), to);
-        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
-        const int64_t end = hole < 0 ? to : std::min<int64_t>(hole, to);
-        if (!fn(static_cast<int64_t>(data), end))
+            return fn(extent.nStart, to);
+        if (!fn(extent.nStart, extent.nEnd))
             return false;
-        pos = end;
-    }
-    return true;
-}
-
-// Reads exactly `n` bytes at `pos`; false at an error or the end of the file.
-bool ReadFully(int fd, unsigned char* buffer, size_t n, int64_t pos) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, buffer, n, pos);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        buffer += got;
-        n -= static_cast<size_t>(got);
-        pos += got;
     }
     return true;
 }
@@ -168,7 +143,8 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
     CByteHistogram seen;
     if (nData <= READ_WHOLE) {
         for (const SByteRange& extent : extents) {
-            if (!ReadFully(file, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart))
+            if (ReadFully(file, buffer.data(), static_cast<size_t>(extent.nLength),
+                          extent.nStart) != extent.nLength)
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(extent.nLength));
         }
@@ -184,7 +160,7 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
             const int64_t n = std::min(SAMPLE_PIECE, extent.nLength);
             const int64_t start = std::clamp(extent.nStart + (at - before) - SAMPLE_PIECE / 2,
                                              extent.nStart, extent.nStart + extent.nLength - n);
-            if (!ReadFully(file, buffer.data(), static_cast<size_t>(n), start))
+            if (ReadFully(file, buffer.data(), static_cast<size_t>(n), start) != n)
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(n));
         }
@@ -204,7 +180,7 @@ void COverviewScan::SRun::RefineRow(int y, std::vector<unsigned char>& buffer) {
             if (Stopped())
                 return false;
             const auto n = static_cast<size_t>(std::min<int64_t>(end - pos, READ_SIZE));
-            if (!ReadFully(file, buffer.data(), n, pos))
+            if (ReadFully(file, buffer.data(), n, pos) != static_cast<ssize_t>(n))
                 return false;
             seen.Add(buffer.data(), n);
             pos += static_cast<int64_t>(n);
