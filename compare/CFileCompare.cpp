@@ -1,8 +1,8 @@
 #include "compare/CFileCompare.h"
 
-#include "doc/CCopyProgress.h"
-#include "platform/CPosixFile.h"
 #include "doc/CMarkCollector.h"
+#include "platform/CPosixFile.h"
+#include "task/CTaskContext.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +13,9 @@
 
 namespace {
 
+// The files' status is looked at again after this many bytes: a comparison of files written
+// meanwhile ends soon instead of reading on for minutes.
+constexpr int64_t STATUS_STEP = int64_t{64} << 20;
 // Equal stretches inside a block that differs somewhere go by in steps of this size.
 constexpr size_t EQUAL_STEP = 4096;
 // Blocks are read to the start of a cache line: the allocator's large blocks begin 16 bytes past
@@ -76,6 +79,11 @@ bool ShorterThan(const CPosixFile& file, int64_t length) {
     return ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < length;
 }
 
+// Whether a file was written since it had `status`, or ends before `length`.
+bool Changed(const CPosixFile& file, const CPosixFile::SStatus& status, int64_t length) {
+    return !(file.CurrentStatus() == status) || ShorterThan(file, length);
+}
+
 } // namespace
 
 CFileCompare::CFileCompare(size_t nRunLimit) : m_nRunLimit(nRunLimit) {}
@@ -131,21 +139,28 @@ void CFileCompare::CompareBlock(const unsigned char* a, const unsigned char* b, 
     }
 }
 
-CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA,
-                                            const std::vector<SByteChange>& changes,
-                                            const CPosixFile& b, int64_t lengthB,
-                                            CCopyProgress& progress) {
+ETaskOutcome CFileCompare::Compare(const CPosixFile& a, int64_t lengthA,
+                                   const std::vector<SByteChange>& changes, const CPosixFile& b,
+                                   int64_t lengthB, CTaskContext& context) {
+    const CPosixFile::SStatus statusA = a.CurrentStatus();
+    const CPosixFile::SStatus statusB = b.CurrentStatus();
     m_nCommon = std::max<int64_t>(0, std::min(lengthA, lengthB));
     m_bInRun = false;
     m_nDifferent = 0;
     m_nRuns = 0;
     m_arRunStarts.clear();
     m_bOverflow = false;
+    m_bFirstChanged = false;
     m_pStarts = std::make_unique<CMarkCollector>(m_nRunLimit);
     m_nBytesRead = 0;
     m_arMap.assign(m_nCommon > 0 ? m_nBuckets : 0, 0);
-    progress.SetTotal(m_nCommon);
-    progress.SetDone(0);
+    context.SetTotal(m_nCommon);
+    context.SetDone(0);
+    // Either file, written while it is read, leaves runs that hold for neither state of it.
+    const auto changed = [&] {
+        m_bFirstChanged = Changed(a, statusA, m_nCommon);
+        return m_bFirstChanged || Changed(b, statusB, m_nCommon);
+    };
     // Both are read once from start to end: the kernel may read ahead as far as it likes.
     ::posix_fadvise(a.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(b.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -159,9 +174,15 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
     CFileExtents::SExtent extentB;
     auto change = changes.begin();
     int64_t pos = 0;
+    int64_t nextLook = STATUS_STEP;
     while (pos < m_nCommon) {
-        if (progress.IsCancelled())
-            return EResult::Stopped;
+        if (context.StopRequested())
+            return ETaskOutcome::Stopped;
+        if (pos >= nextLook) {
+            nextLook = pos + STATUS_STEP;
+            if (changed())
+                return ETaskOutcome::SourceChanged;
+        }
         Locate(extentsA, pos, extentA);
         Locate(extentsB, pos, extentB);
         while (change != changes.end() && change->pos < pos)
@@ -177,7 +198,7 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
             if (next > pos) {
                 m_bInRun = false;
                 pos = std::min(next, holeEnd);
-                progress.SetDone(pos);
+                context.SetDone(pos);
                 continue;
             }
             end = std::min(end, holeEnd);
@@ -186,21 +207,24 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
             end = std::min(end, std::max(dataA ? extentA.nEnd : pos, dataB ? extentB.nEnd : pos));
         }
         const auto n = static_cast<size_t>(end - pos);
-        if (a.ReadAt(bufA, n, pos) != n || b.ReadAt(bufB, n, pos) != n)
-            return EResult::FileChanged;
+        if (a.ReadAt(bufA, n, pos) != n || b.ReadAt(bufB, n, pos) != n) {
+            changed();
+            return ETaskOutcome::SourceChanged;
+        }
         m_nBytesRead += 2 * static_cast<int64_t>(n);
         for (; change != changes.end() && change->pos < end; ++change)
             bufA[static_cast<size_t>(change->pos - pos)] = change->value;
         CompareBlock(bufA, bufB, n, pos);
         pos = end;
-        progress.SetDone(pos);
+        context.SetDone(pos);
     }
-    if (progress.IsCancelled())
-        return EResult::Stopped;
+    if (context.StopRequested())
+        return ETaskOutcome::Stopped;
+    // A file that shrank has its lost end taken for a hole above: its status tells.
+    if (changed())
+        return ETaskOutcome::SourceChanged;
     m_arRunStarts = m_pStarts->TakePositions();
     m_bOverflow = m_pStarts->Overflowed();
     m_pStarts.reset();
-    // A file that shrank has its lost end taken for a hole above: only its length tells.
-    return ShorterThan(a, m_nCommon) || ShorterThan(b, m_nCommon) ? EResult::FileChanged
-                                                                  : EResult::Done;
+    return ETaskOutcome::Done;
 }
