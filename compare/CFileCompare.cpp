@@ -179,7 +179,8 @@ ETaskOutcome CFileCompare::Compare(const CPosixFile& a, int64_t lengthA,
         if (context.StopRequested())
             return ETaskOutcome::Stopped;
         if (pos >= nextLook) {
-            nextLook = pos + STATUS_STEP;
+            // Counted from pos: near the largest position pos + STATUS_STEP would not fit.
+            nextLook = pos + std::min(STATUS_STEP, INT64_MAX - pos);
             if (changed())
                 return ETaskOutcome::SourceChanged;
         }

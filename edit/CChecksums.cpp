@@ -241,7 +241,9 @@ void SPass::Read(CTaskContext& context) {
     CRangeReader reader(file, range.nStart, range.nLength, std::move(range.changes),
                         range.nBlockSize);
     const std::stop_token stop = context.StopToken();
-    int64_t nextLook = range.nStart + STATUS_STEP;
+    // Near the largest position a position plus STATUS_STEP would not fit.
+    const auto after = [](int64_t pos) { return pos + std::min(STATUS_STEP, INT64_MAX - pos); };
+    int64_t nextLook = after(range.nStart);
     bool bChangedMeanwhile = false;
     while (!stop.stop_requested()) {
         unsigned char* buffer = ring->NextBuffer(stop);
@@ -250,7 +252,7 @@ void SPass::Read(CTaskContext& context) {
             break;
         ring->Produce(block);
         if (block.pos + block.size >= nextLook) {
-            nextLook = block.pos + block.size + STATUS_STEP;
+            nextLook = after(block.pos + block.size);
             if (!(file.CurrentStatus() == before)) {
                 bChangedMeanwhile = true;
                 break;
