@@ -137,7 +137,8 @@ std::unique_ptr<CHasher> MakeHasher(unsigned id) {
 
 // The ring of blocks between the reader and the hashing workers. Every hasher takes the blocks
 // in order, so they are done with in order too, and the slot of the block RING places back is
-// free once that many blocks are done. A stop of the task wakes whoever waits.
+// free once that many blocks are done. Stop wakes whoever waits: each worker has it called when
+// the task is asked to stop.
 class CRing {
 public:
     CRing(size_t blockSize, int consumers) : m_nConsumers(consumers) {
@@ -146,11 +147,10 @@ public:
     }
 
     // The buffer for the next block, once its slot is free; nullptr at a stop.
-    unsigned char* NextBuffer(const std::stop_token& stop) {
+    unsigned char* NextBuffer() {
         std::unique_lock lock(m_mutex);
-        if (!m_cvFreed.wait(lock, stop, [&] { return m_nProduced - m_nDone < RING; }))
-            return nullptr;
-        return m_buffers[m_nProduced % RING].data();
+        m_cvFreed.wait(lock, [&] { return m_bStop || m_nProduced - m_nDone < RING; });
+        return m_bStop ? nullptr : m_buffers[m_nProduced % RING].data();
     }
     void Produce(const CRangeReader::SBlock& block) {
         const std::lock_guard lock(m_mutex);
@@ -165,11 +165,17 @@ public:
         m_bFinished = true;
         m_cvProduced.notify_all();
     }
+    void Stop() {
+        const std::lock_guard lock(m_mutex);
+        m_bStop = true;
+        m_cvProduced.notify_all();
+        m_cvFreed.notify_all();
+    }
     // Block number `index` for a hasher; false when there are no more, or at a stop.
-    bool Take(uint64_t index, CRangeReader::SBlock& block, const std::stop_token& stop) {
+    bool Take(uint64_t index, CRangeReader::SBlock& block) {
         std::unique_lock lock(m_mutex);
-        if (!m_cvProduced.wait(lock, stop, [&] { return index < m_nProduced || m_bFinished; }) ||
-            index >= m_nProduced)
+        m_cvProduced.wait(lock, [&] { return m_bStop || index < m_nProduced || m_bFinished; });
+        if (m_bStop || index >= m_nProduced)
             return false;
         block = m_slots[index % RING].block;
         return true;
@@ -199,11 +205,12 @@ private:
     std::array<std::vector<unsigned char>, RING> m_buffers;
     std::array<SSlot, RING> m_slots{};
     std::mutex m_mutex;
-    std::condition_variable_any m_cvProduced;
-    std::condition_variable_any m_cvFreed;
+    std::condition_variable m_cvProduced;
+    std::condition_variable m_cvFreed;
     uint64_t m_nProduced = 0;
     uint64_t m_nDone = 0;
     bool m_bFinished = false;
+    bool m_bStop = false;
 };
 
 // What the workers of one pass share. The fields the reader or a hasher writes are read by the
@@ -241,12 +248,13 @@ void SPass::Read(CTaskContext& context) {
     CRangeReader reader(file, range.nStart, range.nLength, std::move(range.changes),
                         range.nBlockSize);
     const std::stop_token stop = context.StopToken();
+    const std::stop_callback wake(stop, [this] { ring->Stop(); });
     // Near the largest position a position plus STATUS_STEP would not fit.
     const auto after = [](int64_t pos) { return pos + std::min(STATUS_STEP, INT64_MAX - pos); };
     int64_t nextLook = after(range.nStart);
     bool bChangedMeanwhile = false;
     while (!stop.stop_requested()) {
-        unsigned char* buffer = ring->NextBuffer(stop);
+        unsigned char* buffer = ring->NextBuffer();
         CRangeReader::SBlock block;
         if (buffer == nullptr || !reader.Next(block, buffer))
             break;
@@ -274,9 +282,10 @@ void SPass::Read(CTaskContext& context) {
 
 void SPass::Hash(CTaskContext& context, CHasher& hasher) {
     const std::stop_token stop = context.StopToken();
+    const std::stop_callback wake(stop, [this] { ring->Stop(); });
     CRangeReader::SBlock block;
     uint64_t index = 0;
-    for (; ring->Take(index, block, stop); ++index) {
+    for (; ring->Take(index, block); ++index) {
         if (block.data != nullptr)
             hasher.Update(block.data, static_cast<size_t>(block.size));
         else if (!hasher.Zeros(block.size, stop))
