@@ -1,10 +1,10 @@
 // The comparison of two files as "Vergleichen mit ..." makes it:
 //   compare_bench compare A B   prints the runs, the differing bytes and the peak memory (KiB)
 #include "compare/CFileCompare.h"
-#include "doc/CCopyProgress.h"
 #include "platform/CFileError.h"
-#include "platform/CPosixFile.h"
 #include "doc/CMarkCollector.h"
+#include "platform/CPosixFile.h"
+#include "task/CTaskOf.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,9 +21,11 @@ int main(int argc, char** argv) {
         a.OpenData(argv[2], false);
         b.OpenData(argv[3], false);
         CFileCompare compare(CMarkCollector::DefaultLimit());
-        CCopyProgress progress;
-        if (compare.Compare(a, a.Length(), {}, b, b.Length(), progress) !=
-            CFileCompare::EResult::Done) {
+        CTaskOf<ETaskOutcome> task;
+        task.Start("pyx-compare", [&](CTaskContext& context) {
+            return compare.Compare(a, a.Length(), {}, b, b.Length(), context);
+        });
+        if (task.Take() != ETaskOutcome::Done) {
             std::fprintf(stderr, "the comparison did not come through\n");
             return 1;
         }

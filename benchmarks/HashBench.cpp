@@ -1,11 +1,10 @@
 // The checksums of a file as "Prüfsummen ..." computes them, printed as the dialog's
 // "Kopieren" puts them on the clipboard:
 //   bench_hash sha256|all FILE
-#include "doc/CCopyProgress.h"
 #include "edit/CChecksums.h"
-#include "edit/CRangeReader.h"
 #include "platform/CFileError.h"
 #include "platform/CPosixFile.h"
+#include "task/CTaskOf.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,12 +19,12 @@ int main(int argc, char** argv) {
     try {
         CPosixFile file;
         file.OpenRead(argv[2]);
-        CRangeReader reader(file, 0, file.Length(), {});
-        CCopyProgress progress;
-        std::vector<CChecksums::SValue> values;
-        if (CChecksums::Compute(reader, algorithms, progress, values) != CChecksums::EResult::Done)
+        CTaskOf<CChecksums::SResult> task;
+        CChecksums::Start(task, {argv[2], 0, file.Length(), {}}, algorithms);
+        const CChecksums::SResult result = task.Take();
+        if (result.outcome != ETaskOutcome::Done)
             return 1;
-        std::fputs(CChecksums::Lines(values).c_str(), stdout);
+        std::fputs(CChecksums::Lines(result.values).c_str(), stdout);
     } catch (const CFileError& error) {
         std::fprintf(stderr, "%s\n", error.Text().c_str());
         return 1;

@@ -1,6 +1,7 @@
 #include "compare/CCompareCommand.h"
 
 #include "compare/CDlgCompare.h"
+#include "compare/CDlgCompareProgress.h"
 #include "doc/CPyxwellDoc.h"
 #include "ui/DecodePath.h"
 #include "frame/IFrameUi.h"
@@ -52,7 +53,18 @@ void CCompareCommand::OnVergleichBeenden() {
 }
 
 void CCompareCommand::CompareWith(const std::string& path, bool bReplace) {
-    m_comparison.Compare(path, bReplace);
+    if (!m_comparison.Start(path, bReplace))
+        return;
+    auto* progress =
+        new CDlgCompareProgress(QString::fromStdString(m_comparison.ProgressText()), &m_window);
+    m_pProgress = progress;
+    connect(progress, &CDlgCompareProgress::stopAsked, this, [this] { m_comparison.Stop(); });
+    connect(progress, &CDlgCompareProgress::ended, this, [this, progress] {
+        progress->deleteLater();
+        m_pProgress = nullptr;
+        m_comparison.Finish();
+    });
+    progress->Watch(m_comparison.Task());
 }
 
 void CCompareCommand::UpdateStatus() {

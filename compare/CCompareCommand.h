@@ -9,6 +9,7 @@
 #include <string>
 
 class CDlgCompare;
+class CDlgCompareProgress;
 class CPyxwellDoc;
 class CPyxwellView;
 class IFrameUi;
@@ -33,13 +34,16 @@ public:
     void OnVergleichen();
     // "Vergleich beenden".
     void OnVergleichBeenden();
-    // Compares with `path` at once, without the dialog (the command line's request).
+    // Starts comparing with `path`, without the dialog (the command line's request); the
+    // comparison's progress follows it, and its end is shown once its task has ended.
     void CompareWith(const std::string& path, bool bReplace);
 
     [[nodiscard]] bool IsActive() const { return m_comparison.IsActive(); }
     [[nodiscard]] CComparison& Comparison() { return m_comparison; }
     // The dialog once the command has made it; else nullptr.
     [[nodiscard]] CDlgCompare* Dialog() const { return m_pDialog; }
+    // The progress of the comparison that runs; nullptr when none runs.
+    [[nodiscard]] CDlgCompareProgress* Progress() const { return m_pProgress; }
     [[nodiscard]] QLabel* StatusLabel() const { return m_pStatus; }
     // The tooltip of the byte at `pos` while a comparison is held: the compared file's byte
     // there. Empty without a comparison or position.
@@ -62,4 +66,5 @@ private:
     CComparison m_comparison;
     QLabel* m_pStatus;
     CDlgCompare* m_pDialog = nullptr;
+    CDlgCompareProgress* m_pProgress = nullptr;
 };

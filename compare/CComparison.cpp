@@ -1,10 +1,10 @@
 #include "compare/CComparison.h"
 
 #include "compare/CFileCompare.h"
-#include "doc/CCopyProgress.h"
 #include "doc/Hints.h"
 #include "doc/IDocUi.h"
 #include "platform/CFileError.h"
+#include "task/CTaskContext.h"
 #include "text/GroupedNumber.h"
 
 #include <algorithm>
@@ -70,6 +70,10 @@ CComparison::CComparison(CPyxwellDoc& doc, IDocUi& ui, size_t nRunLimit)
     : m_doc(doc), m_ui(ui), m_nRunLimit(nRunLimit) {}
 
 CComparison::~CComparison() {
+    m_task.Stop();
+    m_task.Join();
+    if (m_bRunning)
+        m_doc.SetTaskRunning(false);
     if (IsActive())
         m_doc.SetPageCompare(nullptr);
 }
@@ -79,66 +83,87 @@ void CComparison::Tell(const std::string& text) {
         m_ui.ShowMessage(text);
 }
 
-bool CComparison::Compare(const std::string& path, bool bReplace) {
-    if (!m_doc.IsOpen())
-        return IsActive();
-    auto other = std::make_unique<CPosixFile>();
-    CPosixFile data;
+void CComparison::Report(const CFileError& error, const std::string& dataPath) {
+    m_ui.ReportFileError(error.Path() == dataPath ? CFileError(error.Cause(), m_doc.GetPathName())
+                                                  : error);
+}
+
+bool CComparison::Start(const std::string& path, bool bReplace) {
+    if (!m_doc.IsOpen() || m_bRunning)
+        return false;
+    auto run = std::make_unique<SRun>();
+    run->pOther = std::make_unique<CPosixFile>();
     // The open file through a description of its own, so that reading ahead for the
     // comparison leaves the view's reading of it alone.
     const std::string dataPath = m_doc.m_file.OpenName();
-    // An error of the open file is told by its own name.
-    const auto report = [&](const CFileError& error) {
-        m_ui.ReportFileError(
-            error.Path() == dataPath ? CFileError(error.Cause(), m_doc.GetPathName()) : error);
-    };
     try {
-        other->OpenData(path, false);
-        data.OpenData(dataPath, false);
+        run->pOther->OpenData(path, false);
+        run->data.OpenData(dataPath, false);
     } catch (const CFileError& error) {
-        report(error);
-        return IsActive();
+        Report(error, dataPath);
+        return false;
     }
-    const int64_t lengthA = m_doc.m_nFileLength;
-    const int64_t lengthB = other->Length();
+    run->strPath = path;
+    run->bReplace = bReplace;
+    run->nLengthA = m_doc.m_nFileLength;
+    run->nLengthB = run->pOther->Length();
     // A write into either file while it is read, also one that keeps its length, leaves runs
     // that hold for neither state of it.
-    const CPosixFile::SStatus statusA = data.CurrentStatus();
-    const CPosixFile::SStatus statusB = other->CurrentStatus();
-    const std::vector<SByteChange> changes = m_doc.ChangesIn(0, lengthA);
-
-    CFileCompare compare(m_nRunLimit);
-    compare.SetMapBuckets(MAP_BUCKETS);
-    CCopyProgress progress;
-    auto result = CFileCompare::EResult::Stopped;
-    std::optional<CFileError> error;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            result = compare.Compare(data, lengthA, changes, *other, lengthB, progress);
-        } catch (const CFileError& e) {
-            error = e;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
+    run->statusA = run->data.CurrentStatus();
+    run->statusB = run->pOther->CurrentStatus();
+    run->changes = m_doc.ChangesIn(0, run->nLengthA);
+    run->pCompare = std::make_unique<CFileCompare>(m_nRunLimit);
+    run->pCompare->SetMapBuckets(MAP_BUCKETS);
+    m_pRun = std::move(run);
+    m_strProgress = "Die Datei wird mit " + path + " verglichen ...";
+    m_bStopAsked = false;
+    m_bRunning = true;
     m_doc.SetTaskRunning(true);
-    m_ui.RunWithProgress("Die Datei wird mit " + path + " verglichen ...", progress, work);
+    SRun* pRun = m_pRun.get();
+    m_task.Start("pyx-compare", [pRun](CTaskContext& context) {
+        const ETaskOutcome outcome = pRun->pCompare->Compare(
+            pRun->data, pRun->nLengthA, pRun->changes, *pRun->pOther, pRun->nLengthB, context);
+        context.Report(outcome);
+        return outcome;
+    });
+    return true;
+}
+
+void CComparison::Stop() {
+    if (!m_bRunning)
+        return;
+    m_bStopAsked = true;
+    m_task.Stop();
+}
+
+bool CComparison::Finish() {
+    if (!m_bRunning)
+        return IsActive();
+    ETaskOutcome outcome = ETaskOutcome::Stopped;
+    std::optional<CFileError> error;
+    try {
+        outcome = m_task.Take();
+    } catch (const CFileError& e) {
+        error = e;
+    }
+    m_bRunning = false;
     m_doc.SetTaskRunning(false);
-    if (failure)
-        std::rethrow_exception(failure);
+    const std::unique_ptr<SRun> run = std::move(m_pRun);
     if (error) {
-        report(*error);
+        Report(*error, run->data.Path());
         return IsActive();
     }
-    // A cancel that came as the last block was done still counts: the user saw it taken.
-    if (result == CFileCompare::EResult::Stopped || progress.IsCancelled())
+    // A stop that came as the last block was done still counts: the user saw it taken.
+    if (outcome == ETaskOutcome::Stopped || m_bStopAsked)
         return IsActive();
-    const bool bChangedA =
-        m_doc.m_file.CurrentLength() != lengthA || !(data.CurrentStatus() == statusA);
-    if (result == CFileCompare::EResult::FileChanged || bChangedA ||
-        other->CurrentLength() != lengthB || !(other->CurrentStatus() == statusB)) {
-        Tell("Die Datei " + (bChangedA ? m_doc.GetPathName() : path) +
+    CFileCompare& compare = *run->pCompare;
+    const bool bChangedA = m_doc.m_file.CurrentLength() != run->nLengthA ||
+                           !(run->data.CurrentStatus() == run->statusA) ||
+                           (outcome == ETaskOutcome::SourceChanged && compare.FirstChanged());
+    const bool bChangedB = run->pOther->CurrentLength() != run->nLengthB ||
+                           !(run->pOther->CurrentStatus() == run->statusB);
+    if (outcome == ETaskOutcome::SourceChanged || bChangedA || bChangedB) {
+        Tell("Die Datei " + (bChangedA ? m_doc.GetPathName() : run->strPath) +
              " wurde während des Vergleichs verändert.\nEs wurde nichts geändert.");
         return IsActive();
     }
@@ -148,10 +173,9 @@ bool CComparison::Compare(const std::string& path, bool bReplace) {
              " Byte): zu viele, um jeden zu markieren.\nEs wurde nichts geändert.");
         return IsActive();
     }
-
-    Hold(std::move(other), path, compare, bReplace);
-    m_ui.ShowInfo(
-        ResultText(compare.DifferentBytes(), compare.Runs(), lengthA, lengthB, !changes.empty()));
+    Hold(std::move(run->pOther), run->strPath, compare, run->bReplace);
+    m_ui.ShowInfo(ResultText(compare.DifferentBytes(), compare.Runs(), run->nLengthA,
+                             run->nLengthB, !run->changes.empty()));
     return true;
 }
 

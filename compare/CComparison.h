@@ -4,6 +4,8 @@
 #include "doc/IPageCompare.h"
 #include "doc/SByteRange.h"
 #include "platform/CPosixFile.h"
+#include "task/CTaskOf.h"
+#include "task/ETaskOutcome.h"
 
 #include <array>
 #include <cstddef>
@@ -16,14 +18,15 @@
 #include <vector>
 
 class CFileCompare;
+class CFileError;
 class IDocUi;
 
 // The open file compared with another one. A comparison reads both files to their ends on a
-// worker thread, with progress and "Abbrechen"; the first byte of every run of differing bytes
-// becomes a mark, and a message gives the result. Then the comparison is held: every page the
-// document loads is compared with the other file's bytes at the same positions, read afresh,
-// and the bytes that differ are flagged. The other file is only ever read; a change of it is
-// told when the next page is read, as for the open file.
+// task, which the window follows with progress and "Abbrechen"; the first byte of every run of
+// differing bytes becomes a mark, and a message gives the result. Then the comparison is held:
+// every page the document loads is compared with the other file's bytes at the same positions, read
+// afresh, and the bytes that differ are flagged. The other file is only ever read; a change of it
+// is told when the next page is read, as for the open file.
 class CComparison : public IPageCompare {
 public:
     // The equal stretches of the shorter file's length in which the differing bytes of a held
@@ -36,12 +39,22 @@ public:
     CComparison(const CComparison&) = delete;
     CComparison& operator=(const CComparison&) = delete;
 
-    // Compares the open file, as shown with its unsaved changes, with the file at `path`. The
-    // run starts replace the marks or are added to them; the page goes to the first run. A
-    // stopped comparison changes nothing, nor does one during which a file changed or one with
-    // more runs than the limit (both told); a file that cannot be read is reported. Answers
-    // whether the comparison is held now.
-    bool Compare(const std::string& path, bool bReplace);
+    // Starts comparing the open file, as shown with its unsaved changes, with the file at
+    // `path`, on Task(). Meanwhile no other file may be opened and the window not close. False,
+    // with the error reported, when either file cannot be opened; nothing runs then.
+    bool Start(const std::string& path, bool bReplace);
+    // Asks a running comparison to stop; Finish then changes nothing, even when the task came
+    // through as the stop came.
+    void Stop();
+    // Once the task has finished: the run starts replace the marks or are added to them, and
+    // the page goes to the first run. A stopped comparison changes nothing, nor does one during
+    // which a file changed or one with more runs than the limit (both told); a file that cannot
+    // be read is reported. Answers whether a comparison is held now.
+    bool Finish();
+    [[nodiscard]] bool IsRunning() const { return m_bRunning; }
+    [[nodiscard]] const CTask& Task() const { return m_task; }
+    // The text of the comparison's progress.
+    [[nodiscard]] const std::string& ProgressText() const { return m_strProgress; }
     // "Vergleich beenden": the comparison is dropped and the page shows no differences.
     void End();
 
@@ -61,6 +74,21 @@ public:
     void DocumentClosed() override;
 
 private:
+    // What a running comparison reads and knows of its start.
+    struct SRun {
+        std::unique_ptr<CPosixFile> pOther;
+        CPosixFile data;
+        std::string strPath;
+        bool bReplace = false;
+        int64_t nLengthA = 0;
+        int64_t nLengthB = 0;
+        CPosixFile::SStatus statusA;
+        CPosixFile::SStatus statusB;
+        std::vector<SByteChange> changes;
+        std::unique_ptr<CFileCompare> pCompare;
+    };
+    // An error of the open file is told by its own name.
+    void Report(const CFileError& error, const std::string& dataPath);
     // Holds the comparison that came through: the other file, its run starts as marks, the
     // page at the first run.
     void Hold(std::unique_ptr<CPosixFile> other, const std::string& path, CFileCompare& compare,
@@ -92,4 +120,11 @@ private:
     int64_t m_nOtherStart = -1;
     uint32_t m_nOtherAsked = 0;
     uint32_t m_nOtherBytes = 0;
+
+    bool m_bRunning = false;
+    bool m_bStopAsked = false;
+    std::string m_strProgress;
+    std::unique_ptr<SRun> m_pRun;
+    // Last: its workers read the run's files, so it goes first.
+    CTaskOf<ETaskOutcome> m_task;
 };

@@ -1,12 +1,11 @@
 #include "compare/CFileCompare.h"
 
-#include "doc/CCopyProgress.h"
-#include "platform/CPosixFile.h"
 #include "doc/CMarkCollector.h"
+#include "platform/CPosixFile.h"
+#include "task/CTaskContext.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +13,9 @@
 
 namespace {
 
+// The files' status is looked at again after this many bytes: a comparison of files written
+// meanwhile ends soon instead of reading on for minutes.
+constexpr int64_t STATUS_STEP = int64_t{64} << 20;
 // Equal stretches inside a block that differs somewhere go by in steps of this size.
 constexpr size_t EQUAL_STEP = 4096;
 // Blocks are read to the start of a cache line: the allocator's large blocks begin 16 bytes past
@@ -77,30 +79,22 @@ bool ShorterThan(const CPosixFile& file, int64_t length) {
     return ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < length;
 }
 
+// Whether a file was written since it had `status`, or ends before `length`.
+bool Changed(const CPosixFile& file, const CPosixFile::SStatus& status, int64_t length) {
+    return !(file.CurrentStatus() == status) || ShorterThan(file, length);
+}
+
 } // namespace
 
 CFileCompare::CFileCompare(size_t nRunLimit) : m_nRunLimit(nRunLimit) {}
 
 CFileCompare::~CFileCompare() = default;
 
-void CFileCompare::Locate(const CPosixFile& file, int64_t length, int64_t pos, SExtent& extent) {
-    if (pos < extent.dataEnd)
+void CFileCompare::Locate(CFileExtents& extents, int64_t pos, CFileExtents::SExtent& extent) const {
+    if (pos < extent.nEnd)
         return;
-    const off_t data = ::lseek(file.Fd(), pos, SEEK_DATA);
-    if (data < 0) {
-        // ENXIO: nothing but a hole up to the end. Anything else: the file cannot tell its
-        // holes (a block device, some file systems), so it is all data.
-        extent = errno == ENXIO ? SExtent{length, length} : SExtent{pos, length};
-        if (extent.dataEnd <= pos)
-            extent.dataEnd = pos + 1;
-        return;
-    }
-    const off_t hole = ::lseek(file.Fd(), data, SEEK_HOLE);
-    extent.dataStart = std::min<int64_t>(data, length);
-    extent.dataEnd = hole < 0 ? length : std::min<int64_t>(hole, length);
-    // Past the end as far as the comparison goes: asked again only if it comes that far.
-    if (extent.dataEnd <= pos)
-        extent = {length, std::max(length, pos + 1)};
+    if (!extents.DataFrom(pos, extent))
+        extent = {m_nCommon, m_nCommon};
 }
 
 void CFileCompare::AddRunStart(int64_t pos) {
@@ -145,21 +139,28 @@ void CFileCompare::CompareBlock(const unsigned char* a, const unsigned char* b, 
     }
 }
 
-CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA,
-                                            const std::vector<SByteChange>& changes,
-                                            const CPosixFile& b, int64_t lengthB,
-                                            CCopyProgress& progress) {
+ETaskOutcome CFileCompare::Compare(const CPosixFile& a, int64_t lengthA,
+                                   const std::vector<SByteChange>& changes, const CPosixFile& b,
+                                   int64_t lengthB, CTaskContext& context) {
+    const CPosixFile::SStatus statusA = a.CurrentStatus();
+    const CPosixFile::SStatus statusB = b.CurrentStatus();
     m_nCommon = std::max<int64_t>(0, std::min(lengthA, lengthB));
     m_bInRun = false;
     m_nDifferent = 0;
     m_nRuns = 0;
     m_arRunStarts.clear();
     m_bOverflow = false;
+    m_bFirstChanged = false;
     m_pStarts = std::make_unique<CMarkCollector>(m_nRunLimit);
     m_nBytesRead = 0;
     m_arMap.assign(m_nCommon > 0 ? m_nBuckets : 0, 0);
-    progress.SetTotal(m_nCommon);
-    progress.SetDone(0);
+    context.SetTotal(m_nCommon);
+    context.SetDone(0);
+    // Either file, written while it is read, leaves runs that hold for neither state of it.
+    const auto changed = [&] {
+        m_bFirstChanged = Changed(a, statusA, m_nCommon);
+        return m_bFirstChanged || Changed(b, statusB, m_nCommon);
+    };
     // Both are read once from start to end: the kernel may read ahead as far as it likes.
     ::posix_fadvise(a.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(b.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -167,53 +168,64 @@ CFileCompare::EResult CFileCompare::Compare(const CPosixFile& a, int64_t lengthA
     std::vector<unsigned char> storeB(BUFFER_SIZE);
     unsigned char* bufA = BlockPlace(storeA.data());
     unsigned char* bufB = BlockPlace(storeB.data());
-    SExtent extentA;
-    SExtent extentB;
+    CFileExtents extentsA(a.Fd(), 0, m_nCommon);
+    CFileExtents extentsB(b.Fd(), 0, m_nCommon);
+    CFileExtents::SExtent extentA;
+    CFileExtents::SExtent extentB;
     auto change = changes.begin();
     int64_t pos = 0;
+    int64_t nextLook = STATUS_STEP;
     while (pos < m_nCommon) {
-        if (progress.IsCancelled())
-            return EResult::Stopped;
-        Locate(a, m_nCommon, pos, extentA);
-        Locate(b, m_nCommon, pos, extentB);
+        if (context.StopRequested())
+            return ETaskOutcome::Stopped;
+        if (pos >= nextLook) {
+            // Counted from pos: near the largest position pos + STATUS_STEP would not fit.
+            nextLook = pos + std::min(STATUS_STEP, INT64_MAX - pos);
+            if (changed())
+                return ETaskOutcome::SourceChanged;
+        }
+        Locate(extentsA, pos, extentA);
+        Locate(extentsB, pos, extentB);
         while (change != changes.end() && change->pos < pos)
             ++change;
-        const bool dataA = pos >= extentA.dataStart;
-        const bool dataB = pos >= extentB.dataStart;
+        const bool dataA = pos >= extentA.nStart;
+        const bool dataB = pos >= extentB.nStart;
         // Counted from pos: near the largest position pos + BLOCK_SIZE would not fit.
         int64_t end = pos + std::min(m_nCommon - pos, static_cast<int64_t>(BLOCK_SIZE));
         if (!dataA && !dataB) {
             // Zeros in both as far as the nearer data; equal unless a change lies there.
-            const int64_t holeEnd = std::min(extentA.dataStart, extentB.dataStart);
+            const int64_t holeEnd = std::min(extentA.nStart, extentB.nStart);
             const int64_t next = change == changes.end() ? m_nCommon : change->pos;
             if (next > pos) {
                 m_bInRun = false;
                 pos = std::min(next, holeEnd);
-                progress.SetDone(pos);
+                context.SetDone(pos);
                 continue;
             }
             end = std::min(end, holeEnd);
         } else {
             // Up to where both are in a hole again, so that it is passed over.
-            end = std::min(end,
-                           std::max(dataA ? extentA.dataEnd : pos, dataB ? extentB.dataEnd : pos));
+            end = std::min(end, std::max(dataA ? extentA.nEnd : pos, dataB ? extentB.nEnd : pos));
         }
         const auto n = static_cast<size_t>(end - pos);
-        if (a.ReadAt(bufA, n, pos) != n || b.ReadAt(bufB, n, pos) != n)
-            return EResult::FileChanged;
+        if (a.ReadAt(bufA, n, pos) != n || b.ReadAt(bufB, n, pos) != n) {
+            changed();
+            return ETaskOutcome::SourceChanged;
+        }
         m_nBytesRead += 2 * static_cast<int64_t>(n);
         for (; change != changes.end() && change->pos < end; ++change)
             bufA[static_cast<size_t>(change->pos - pos)] = change->value;
         CompareBlock(bufA, bufB, n, pos);
         pos = end;
-        progress.SetDone(pos);
+        context.SetDone(pos);
     }
-    if (progress.IsCancelled())
-        return EResult::Stopped;
+    if (context.StopRequested())
+        return ETaskOutcome::Stopped;
+    // A file that shrank has its lost end taken for a hole above: its status tells.
+    if (changed())
+        return ETaskOutcome::SourceChanged;
     m_arRunStarts = m_pStarts->TakePositions();
     m_bOverflow = m_pStarts->Overflowed();
     m_pStarts.reset();
-    // A file that shrank has its lost end taken for a hole above: only its length tells.
-    return ShorterThan(a, m_nCommon) || ShorterThan(b, m_nCommon) ? EResult::FileChanged
-                                                                  : EResult::Done;
+    return ETaskOutcome::Done;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "doc/SByteChange.h"
+#include "platform/CFileExtents.h"
+#include "task/ETaskOutcome.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CCopyProgress;
 class CMarkCollector;
+class CTaskContext;
 class CPosixFile;
 
 // Two files read side by side from their starts, block by block, and the runs of bytes in which
@@ -18,8 +20,6 @@ class CPosixFile;
 // file may carry unsaved changes, laid over its blocks, so that it is compared as it is shown.
 class CFileCompare {
 public:
-    enum class EResult { Done, Stopped, FileChanged };
-
     // Bytes read from each file at a time.
     static constexpr size_t BLOCK_SIZE = size_t{256} << 10;
 
@@ -30,12 +30,16 @@ public:
     CFileCompare& operator=(const CFileCompare&) = delete;
 
     // Compares the first `lengthA` bytes of `a`, with `changes` (ascending, each position once,
-    // all below lengthA) laid over them, with the first `lengthB` bytes of `b`. The progress
-    // counts the bytes of the common length dealt with; a cancel there stops the comparison
-    // at its next block, and its results then say nothing. FileChanged: a file ended before
-    // its length, having shrunk meanwhile. Read errors throw CFileError.
-    EResult Compare(const CPosixFile& a, int64_t lengthA, const std::vector<SByteChange>& changes,
-                    const CPosixFile& b, int64_t lengthB, CCopyProgress& progress);
+    // all below lengthA) laid over them, with the first `lengthB` bytes of `b`, on a worker of a
+    // task. Its progress counts the bytes of the common length dealt with; a stop ends the
+    // comparison at its next block, and its results then say nothing. SourceChanged: a file
+    // was written while it was read (its status before and after differ) or ended before its
+    // length; which one tells FirstChanged. Read errors throw CFileError.
+    ETaskOutcome Compare(const CPosixFile& a, int64_t lengthA,
+                         const std::vector<SByteChange>& changes, const CPosixFile& b,
+                         int64_t lengthB, CTaskContext& context);
+    // After SourceChanged: whether the first file changed (else the second).
+    [[nodiscard]] bool FirstChanged() const { return m_bFirstChanged; }
 
     // The differing bytes, counted in `buckets` equal stretches of the common length (the last
     // one taking the rest): a picture of where the files differ, for a strip beside the view.
@@ -55,13 +59,9 @@ public:
     [[nodiscard]] int64_t BytesRead() const { return m_nBytesRead; }
 
 private:
-    // The stretch of a file's data at or after some position, as SEEK_DATA and SEEK_HOLE tell
-    // it; where they cannot tell, all of the file is data.
-    struct SExtent {
-        int64_t dataStart = 0;
-        int64_t dataEnd = -1; // below dataStart: not yet asked
-    };
-    static void Locate(const CPosixFile& file, int64_t length, int64_t pos, SExtent& extent);
+    // The stretch of a file's data that holds `pos` or comes after it, kept in `extent` until
+    // `pos` passes it; none before the common length: one that starts there.
+    void Locate(CFileExtents& extents, int64_t pos, CFileExtents::SExtent& extent) const;
 
     // Finds the runs in one block of `n` bytes at `pos`.
     void CompareBlock(const unsigned char* a, const unsigned char* b, size_t n, int64_t pos);
@@ -81,4 +81,5 @@ private:
     bool m_bOverflow = false;
     std::vector<int64_t> m_arMap;
     int64_t m_nBytesRead = 0;
+    bool m_bFirstChanged = false;
 };

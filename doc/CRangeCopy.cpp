@@ -3,6 +3,7 @@
 #include "doc/CCopyProgress.h"
 #include "platform/CAtomicFile.h"
 #include "platform/CFileError.h"
+#include "platform/CFileExtents.h"
 #include "platform/CPosixFile.h"
 
 #include <algorithm>
@@ -126,31 +127,20 @@ int64_t CRangeCopy::Copy(int64_t start, int64_t length, CCopyProgress& progress)
     progress.SetTotal(length);
     const int64_t end = start + length;
     int64_t pos = start;
+    CFileExtents extents(m_in.Fd(), start, end);
     while (pos < end) {
         if (progress.IsCancelled())
             return pos - start;
-        // Where no hole can be told (a block device, a file system without them), everything
-        // is data.
-        int64_t dataStart = pos;
-        int64_t dataEnd = end;
-        const off_t data = ::lseek(m_in.Fd(), pos, SEEK_DATA);
-        if (data >= 0) {
-            dataStart = std::min<int64_t>(data, end);
-            const off_t hole = ::lseek(m_in.Fd(), data, SEEK_HOLE);
-            if (hole >= 0)
-                dataEnd = std::min<int64_t>(hole, end);
-        } else if (errno == ENXIO) {
-            // Nothing but a hole up to the end. A file that shrank below `pos` also ends
-            // here; the caller finds that from its length.
-            dataStart = end;
-        }
-        if (dataStart >= end) {
+        CFileExtents::SExtent data;
+        // Nothing but a hole up to the end. A file that shrank below `pos` also ends here; the
+        // caller finds that from its length.
+        if (!extents.DataFrom(pos, data)) {
             pos = end;
             break;
         }
-        const int64_t n = std::min(dataEnd - dataStart, COPY_STEP);
-        const int64_t got = CopyStretch(dataStart, n, start);
-        pos = dataStart + got;
+        const int64_t n = std::min(data.nEnd - data.nStart, COPY_STEP);
+        const int64_t got = CopyStretch(data.nStart, n, start);
+        pos = data.nStart + got;
         progress.SetDone(pos - start);
         if (got < n)
             return pos - start;

@@ -1,31 +1,31 @@
 #include "edit/CChecksums.h"
 
-#include "doc/CCopyProgress.h"
 #include "edit/CRangeReader.h"
+#include "platform/CPosixFile.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
+#include <stop_token>
 
 namespace {
 
-// Blocks in the ring: enough that a thread running ahead of the slowest one does not wait at
+// Blocks in the ring: enough that a worker running ahead of the slowest one does not wait at
 // every block.
 constexpr size_t RING = 16;
-// Zeros of a hole are fed to a digest in pieces of this size, a cancel heard between them.
+// Zeros of a hole are fed to a digest in pieces of this size, a stop heard between them.
 constexpr size_t ZERO_PIECE = size_t{1} << 20;
-// How often the reader, waiting for a free block, looks whether the user cancelled.
-constexpr std::chrono::milliseconds CANCEL_POLL{20};
+// The reader looks at the file's status again after this many bytes of the range: a pass over
+// a file written meanwhile ends soon instead of hashing on for minutes.
+constexpr int64_t STATUS_STEP = int64_t{64} << 20;
 
 std::string Hex(const unsigned char* bytes, size_t n) {
     static constexpr char DIGITS[] = "0123456789abcdef";
@@ -48,15 +48,15 @@ class CHasher {
 public:
     virtual ~CHasher() = default;
     virtual void Update(const unsigned char* data, size_t n) = 0;
-    // `n` zero bytes; false when a cancel came between the pieces.
-    virtual bool Zeros(int64_t n, const CCopyProgress& progress) = 0;
+    // `n` zero bytes; false when a stop came between the pieces.
+    virtual bool Zeros(int64_t n, const std::stop_token& stop) = 0;
     [[nodiscard]] virtual std::string Final() = 0;
 };
 
 class CCrcHasher : public CHasher {
 public:
     void Update(const unsigned char* data, size_t n) override { m_crc = crc32_z(m_crc, data, n); }
-    bool Zeros(int64_t n, const CCopyProgress& /*progress*/) override {
+    bool Zeros(int64_t n, const std::stop_token& /*stop*/) override {
         // The CRC of n zeros from those of powers of two, joined on without touching a byte.
         uLong zeros = 0;
         uLong power = crc32_z(0, ::Zeros(), 1);
@@ -88,9 +88,9 @@ public:
     void Update(const unsigned char* data, size_t n) override {
         EVP_DigestUpdate(m_ctx.get(), data, n);
     }
-    bool Zeros(int64_t n, const CCopyProgress& progress) override {
+    bool Zeros(int64_t n, const std::stop_token& stop) override {
         while (n > 0) {
-            if (progress.IsCancelled())
+            if (stop.stop_requested())
                 return false;
             const auto piece = static_cast<size_t>(std::min<int64_t>(n, ZERO_PIECE));
             EVP_DigestUpdate(m_ctx.get(), ::Zeros(), piece);
@@ -135,9 +135,10 @@ std::unique_ptr<CHasher> MakeHasher(unsigned id) {
     }
 }
 
-// The ring of blocks between the reader and the hashing threads. Every thread takes the
-// blocks in order, so they are done with in order too, and the slot of the block RING places
-// back is free once that many blocks are done.
+// The ring of blocks between the reader and the hashing workers. Every hasher takes the blocks
+// in order, so they are done with in order too, and the slot of the block RING places back is
+// free once that many blocks are done. Stop wakes whoever waits: each worker has it called when
+// the task is asked to stop.
 class CRing {
 public:
     CRing(size_t blockSize, int consumers) : m_nConsumers(consumers) {
@@ -145,19 +146,14 @@ public:
             buffer.resize(blockSize);
     }
 
-    // The buffer for the next block, once its slot is free; nullptr when the user cancelled.
-    unsigned char* NextBuffer(const CCopyProgress& progress) {
+    // The buffer for the next block, once its slot is free; nullptr at a stop.
+    unsigned char* NextBuffer() {
         std::unique_lock lock(m_mutex);
-        // The cancel comes from the window's thread, which knows nothing of this ring.
-        while (m_nProduced - m_nDone >= RING) {
-            if (progress.IsCancelled())
-                return nullptr;
-            m_cvFreed.wait_for(lock, CANCEL_POLL);
-        }
-        return m_buffers[m_nProduced % RING].data();
+        m_cvFreed.wait(lock, [&] { return m_bStop || m_nProduced - m_nDone < RING; });
+        return m_bStop ? nullptr : m_buffers[m_nProduced % RING].data();
     }
     void Produce(const CRangeReader::SBlock& block) {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         SSlot& slot = m_slots[m_nProduced % RING];
         slot.block = block;
         slot.pending = m_nConsumers;
@@ -165,16 +161,17 @@ public:
         m_cvProduced.notify_all();
     }
     void Finish() {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         m_bFinished = true;
         m_cvProduced.notify_all();
     }
     void Stop() {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         m_bStop = true;
         m_cvProduced.notify_all();
+        m_cvFreed.notify_all();
     }
-    // Block number `index` for a hashing thread; false when there are no more.
+    // Block number `index` for a hasher; false when there are no more, or at a stop.
     bool Take(uint64_t index, CRangeReader::SBlock& block) {
         std::unique_lock lock(m_mutex);
         m_cvProduced.wait(lock, [&] { return m_bStop || index < m_nProduced || m_bFinished; });
@@ -183,14 +180,19 @@ public:
         block = m_slots[index % RING].block;
         return true;
     }
-    // A thread is done with block `index`; answers the bytes of the range done by all.
-    void Release(uint64_t index, CCopyProgress& progress, int64_t start) {
-        std::lock_guard lock(m_mutex);
+    // Whether a hasher that was refused block `index` has taken every block of the range.
+    bool TookAll(uint64_t index) {
+        const std::lock_guard lock(m_mutex);
+        return m_bFinished && index >= m_nProduced;
+    }
+    // A hasher is done with block `index`; the progress counts the bytes done by all.
+    void Release(uint64_t index, CTaskContext& context, int64_t start) {
+        const std::lock_guard lock(m_mutex);
         SSlot& slot = m_slots[index % RING];
         if (--slot.pending > 0)
             return;
         ++m_nDone;
-        progress.SetDone(slot.block.pos + slot.block.size - start);
+        context.SetDone(slot.block.pos + slot.block.size - start);
         m_cvFreed.notify_all();
     }
 
@@ -211,64 +213,116 @@ private:
     bool m_bStop = false;
 };
 
-} // namespace
+// What the workers of one pass share. The fields the reader or a hasher writes are read by the
+// worker that ends last, after all of them have ended.
+struct SPass {
+    SPass(CChecksums::SRange r, unsigned algorithms) : range(std::move(r)) {
+        for (const SAlgorithm& algorithm : ALGORITHMS) {
+            if ((algorithms & algorithm.id) != 0) {
+                chosen.push_back(&algorithm);
+                hashers.push_back(MakeHasher(algorithm.id));
+            }
+        }
+        ring = std::make_unique<CRing>(range.nBlockSize, static_cast<int>(hashers.size()));
+    }
 
-CChecksums::EResult CChecksums::Compute(CRangeReader& reader, unsigned algorithms,
-                                        CCopyProgress& progress, std::vector<SValue>& values) {
-    values.clear();
+    void Read(CTaskContext& context);
+    void Hash(CTaskContext& context, CHasher& hasher);
+    [[nodiscard]] CChecksums::SResult Result() const;
+
+    CChecksums::SRange range;
     std::vector<const SAlgorithm*> chosen;
     std::vector<std::unique_ptr<CHasher>> hashers;
-    for (const SAlgorithm& algorithm : ALGORITHMS) {
-        if ((algorithms & algorithm.id) != 0) {
-            chosen.push_back(&algorithm);
-            hashers.push_back(MakeHasher(algorithm.id));
-        }
-    }
-    progress.SetTotal(reader.Length());
-    progress.SetDone(0);
-    CRing ring(reader.BlockSize(), static_cast<int>(hashers.size()));
-    const int64_t start = reader.Start();
-    std::vector<std::thread> threads;
-    threads.reserve(hashers.size());
-    for (auto& hasher : hashers) {
-        threads.emplace_back([&ring, &progress, start, h = hasher.get()] {
-            CRangeReader::SBlock block;
-            for (uint64_t index = 0; ring.Take(index, block); ++index) {
-                if (block.data != nullptr)
-                    h->Update(block.data, static_cast<size_t>(block.size));
-                else if (!h->Zeros(block.size, progress))
-                    return;
-                ring.Release(index, progress, start);
-            }
-        });
-    }
-    std::exception_ptr failure;
-    try {
-        while (!progress.IsCancelled()) {
-            unsigned char* buffer = ring.NextBuffer(progress);
-            CRangeReader::SBlock block;
-            if (buffer == nullptr || !reader.Next(block, buffer))
+    std::unique_ptr<CRing> ring;
+    bool bRead = false;
+    bool bChanged = false;
+    bool bEndedEarly = false;
+    std::atomic<size_t> nHashed{0};
+};
+
+void SPass::Read(CTaskContext& context) {
+    context.SetTotal(range.nLength);
+    CPosixFile file;
+    file.OpenRead(range.path);
+    const CPosixFile::SStatus before = file.CurrentStatus();
+    CRangeReader reader(file, range.nStart, range.nLength, std::move(range.changes),
+                        range.nBlockSize);
+    const std::stop_token stop = context.StopToken();
+    const std::stop_callback wake(stop, [this] { ring->Stop(); });
+    // Near the largest position a position plus STATUS_STEP would not fit.
+    const auto after = [](int64_t pos) { return pos + std::min(STATUS_STEP, INT64_MAX - pos); };
+    int64_t nextLook = after(range.nStart);
+    bool bChangedMeanwhile = false;
+    while (!stop.stop_requested()) {
+        unsigned char* buffer = ring->NextBuffer();
+        CRangeReader::SBlock block;
+        if (buffer == nullptr || !reader.Next(block, buffer))
+            break;
+        ring->Produce(block);
+        if (block.pos + block.size >= nextLook) {
+            nextLook = after(block.pos + block.size);
+            if (!(file.CurrentStatus() == before)) {
+                bChangedMeanwhile = true;
                 break;
-            ring.Produce(block);
+            }
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (failure || progress.IsCancelled())
-        ring.Stop();
-    else
-        ring.Finish();
-    for (std::thread& thread : threads)
-        thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (progress.IsCancelled())
-        return EResult::Cancelled;
-    if (reader.EndedEarly())
-        return EResult::EndedEarly;
-    for (size_t i = 0; i < hashers.size(); ++i)
-        values.push_back({chosen[i]->name, hashers[i]->Final()});
-    return EResult::Done;
+    if (!bChangedMeanwhile && stop.stop_requested())
+        return;
+    if (bChangedMeanwhile || reader.EndedEarly() || !(file.CurrentStatus() == before)) {
+        bChanged = true;
+        bEndedEarly = reader.EndedEarly() || file.CurrentLength() < range.nStart + range.nLength;
+        context.Report(ETaskOutcome::SourceChanged);
+        context.RequestStop();
+        return;
+    }
+    bRead = true;
+    ring->Finish();
+}
+
+void SPass::Hash(CTaskContext& context, CHasher& hasher) {
+    const std::stop_token stop = context.StopToken();
+    const std::stop_callback wake(stop, [this] { ring->Stop(); });
+    CRangeReader::SBlock block;
+    uint64_t index = 0;
+    for (; ring->Take(index, block); ++index) {
+        if (block.data != nullptr)
+            hasher.Update(block.data, static_cast<size_t>(block.size));
+        else if (!hasher.Zeros(block.size, stop))
+            return;
+        ring->Release(index, context, range.nStart);
+    }
+    if (ring->TookAll(index))
+        ++nHashed;
+}
+
+CChecksums::SResult SPass::Result() const {
+    CChecksums::SResult result;
+    if (bChanged) {
+        result.outcome = ETaskOutcome::SourceChanged;
+        result.bEndedEarly = bEndedEarly;
+    } else if (bRead && nHashed.load() == hashers.size()) {
+        result.outcome = ETaskOutcome::Done;
+        for (size_t i = 0; i < hashers.size(); ++i)
+            result.values.push_back({chosen[i]->name, hashers[i]->Final()});
+    }
+    return result;
+}
+
+} // namespace
+
+void CChecksums::Start(CTaskOf<SResult>& task, SRange range, unsigned algorithms) {
+    auto pass = std::make_shared<SPass>(std::move(range), algorithms);
+    const auto nHashers = static_cast<unsigned>(pass->hashers.size());
+    task.StartPool(
+        {.name = "pyx-checksums", .nWorkers = 1 + nHashers},
+        [pass](CTaskContext& context) {
+            if (context.Worker() == 0)
+                pass->Read(context);
+            else
+                pass->Hash(context, *pass->hashers[context.Worker() - 1]);
+        },
+        [pass] { return pass->Result(); });
 }
 
 std::string CChecksums::Lines(const std::vector<SValue>& values) {

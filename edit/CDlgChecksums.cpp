@@ -1,6 +1,5 @@
 #include "edit/CDlgChecksums.h"
 
-#include "edit/CRangeReader.h"
 #include "platform/CFileError.h"
 #include "platform/CPosixFile.h"
 #include "text/GroupedNumber.h"
@@ -14,7 +13,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,8 +23,10 @@ const char* const TEXT_CHANGES =
 const char* const TEXT_RUNNING = "Wird berechnet ...";
 const char* const TEXT_ENDED_EARLY =
     "Die Datei ist kürzer geworden und endet vor dem Ende des Bereichs; es gibt keine Werte.";
+const char* const TEXT_CHANGED =
+    "Die Datei wurde während der Berechnung verändert. Es gibt keine Werte: sie gäben weder den "
+    "Stand vorher noch den Stand nachher wieder.";
 constexpr int PROGRESS_STEPS = 1000;
-constexpr int POLL_MS = 50;
 
 QString Number(int64_t value) {
     return QString::fromStdString(GroupedNumber(value));
@@ -36,10 +36,9 @@ QString Number(int64_t value) {
 
 CDlgChecksums::CDlgChecksums(const std::string& path, int64_t start, int64_t length,
                              bool bWholeFile, std::vector<SByteChange> changes, QWidget* parent)
-    : QDialog(parent), m_strPath(path), m_nStart(start), m_nLength(length),
-      m_changes(std::move(changes)), m_pRange(new QLabel(this)), m_pChanges(new QLabel(this)),
-      m_pProgress(new QProgressBar(this)), m_pMessage(new QLabel(this)),
-      m_pCopy(new QPushButton(QStringLiteral("&Kopieren"), this)),
+    : QDialog(parent), m_range{path, start, length, std::move(changes)}, m_pRange(new QLabel(this)),
+      m_pChanges(new QLabel(this)), m_pProgress(new QProgressBar(this)),
+      m_pMessage(new QLabel(this)), m_pCopy(new QPushButton(QStringLiteral("&Kopieren"), this)),
       m_pClose(new QPushButton(QStringLiteral("Abbrechen"), this)) {
     setWindowTitle(QStringLiteral("Prüfsummen"));
     m_pRange->setText(bWholeFile ? QStringLiteral("Die ganze Datei, %1 Byte").arg(Number(length))
@@ -47,7 +46,7 @@ CDlgChecksums::CDlgChecksums(const std::string& path, int64_t start, int64_t len
                                        .arg(Number(start), Number(length)));
     m_pChanges->setText(QString::fromUtf8(TEXT_CHANGES));
     m_pChanges->setWordWrap(true);
-    m_pChanges->setVisible(!m_changes.empty());
+    m_pChanges->setVisible(!m_range.changes.empty());
     m_pProgress->setRange(0, PROGRESS_STEPS);
     m_pProgress->setTextVisible(false);
     m_pMessage->setWordWrap(true);
@@ -75,6 +74,9 @@ CDlgChecksums::CDlgChecksums(const std::string& path, int64_t start, int64_t len
     buttons->addWidget(m_pCopy);
     buttons->addWidget(m_pClose);
 
+    connect(&m_watcher, &CTaskWatcher::progressed, this, &CDlgChecksums::OnProgress);
+    connect(&m_watcher, &CTaskWatcher::finished, this, &CDlgChecksums::Finish);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pRange);
     layout->addWidget(m_pChanges);
@@ -92,73 +94,54 @@ void CDlgChecksums::Start() {
     if (IsRunning())
         return;
     m_pMessage->setText(QString::fromUtf8(TEXT_RUNNING));
-    m_bDone = false;
-    m_worker = std::thread([this] {
-        try {
-            CPosixFile file;
-            file.OpenRead(m_strPath);
-            CRangeReader reader(file, m_nStart, m_nLength, m_changes);
-            m_result = CChecksums::Compute(reader, CChecksums::ALL, m_progress, m_values);
-        } catch (...) {
-            m_failure = std::current_exception();
-        }
-        m_bDone = true;
-    });
-    m_poll.start(POLL_MS, this);
+    m_values.clear();
+    m_bRunning = true;
+    CChecksums::Start(m_task, m_range, CChecksums::ALL);
+    m_watcher.Watch(m_task);
 }
 
-void CDlgChecksums::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_poll.timerId()) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    if (m_bDone) {
-        Finish();
-        return;
-    }
-    const int64_t total = m_progress.Total();
-    if (total > 0)
-        m_pProgress->setValue(static_cast<int>(static_cast<double>(m_progress.Done()) /
-                                               static_cast<double>(total) * PROGRESS_STEPS));
+void CDlgChecksums::OnProgress(qint64 nDone, qint64 nTotal) {
+    if (nTotal > 0)
+        m_pProgress->setValue(static_cast<int>(static_cast<double>(nDone) /
+                                               static_cast<double>(nTotal) * PROGRESS_STEPS));
 }
 
 void CDlgChecksums::Finish() {
-    m_poll.stop();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_bRunning = false;
     m_pProgress->setValue(PROGRESS_STEPS);
     m_pClose->setText(QStringLiteral("Schließen"));
-    if (m_failure) {
-        try {
-            std::rethrow_exception(m_failure);
-        } catch (const CFileError& error) {
-            m_pMessage->setText(QString::fromStdString(error.Text()));
-        } catch (const std::exception& error) {
-            m_pMessage->setText(QString::fromUtf8(error.what()));
-        }
+    CChecksums::SResult result;
+    try {
+        result = m_task.Take();
+    } catch (const CFileError& error) {
+        m_pMessage->setText(QString::fromStdString(error.Text()));
+        return;
+    } catch (const std::exception& error) {
+        m_pMessage->setText(QString::fromUtf8(error.what()));
         return;
     }
-    if (m_result == CChecksums::EResult::EndedEarly) {
-        m_pMessage->setText(QString::fromUtf8(TEXT_ENDED_EARLY));
+    if (result.outcome == ETaskOutcome::SourceChanged) {
+        m_pMessage->setText(
+            QString::fromUtf8(result.bEndedEarly ? TEXT_ENDED_EARLY : TEXT_CHANGED));
         return;
     }
     m_pMessage->clear();
+    m_values = std::move(result.values);
     for (size_t i = 0; i < m_values.size() && i < m_apValues.size(); ++i)
         m_apValues[i]->setText(QString::fromStdString(m_values[i].hex));
     m_pCopy->setEnabled(!m_values.empty());
 }
 
 QString CDlgChecksums::CopyText() const {
-    if (!m_bDone || IsRunning())
-        return {};
     return QString::fromStdString(CChecksums::Lines(m_values));
 }
 
+// The window waits here for the workers: a stop is heard within a block, or a piece of a hole.
 void CDlgChecksums::Stop() {
-    m_progress.Cancel();
-    m_poll.stop();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_watcher.Release();
+    m_task.Stop();
+    m_task.Join();
+    m_bRunning = false;
 }
 
 void CDlgChecksums::reject() {

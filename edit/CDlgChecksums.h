@@ -1,28 +1,24 @@
 #pragma once
 
-#include "doc/CCopyProgress.h"
 #include "doc/SByteChange.h"
 #include "edit/CChecksums.h"
+#include "task/CTaskOf.h"
+#include "task/CTaskWatcher.h"
 
-#include <QBasicTimer>
 #include <QDialog>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTimerEvent;
 
-// "Prüfsummen": CRC-32, MD5, SHA-1 and SHA-256 of a range as shown, computed on a worker
-// thread while the window goes on painting; the bar shows the progress and "Abbrechen" stops
+// "Prüfsummen": CRC-32, MD5, SHA-1 and SHA-256 of a range as shown, computed on a task while
+// the window goes on painting; the bar shows the progress and "Abbrechen" stops
 // the pass and closes the dialog. Each value can be selected, and "Kopieren" puts them all on
 // the clipboard, one line each.
 class CDlgChecksums : public QDialog {
@@ -36,7 +32,7 @@ public:
 
     // Starts the pass; the dialog shows what came of it when it is through.
     void Start();
-    [[nodiscard]] bool IsRunning() const { return m_worker.joinable(); }
+    [[nodiscard]] bool IsRunning() const { return m_bRunning; }
     // The values as "Kopieren" puts them on the clipboard; empty until they are there.
     [[nodiscard]] QString CopyText() const;
 
@@ -51,25 +47,17 @@ public:
     // Escape, the close box and "Abbrechen" stop a running pass first.
     void reject() override;
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
+    void OnProgress(qint64 nDone, qint64 nTotal);
     void Finish();
     void Stop();
 
-    std::string m_strPath;
-    int64_t m_nStart;
-    int64_t m_nLength;
-    std::vector<SByteChange> m_changes;
-    CCopyProgress m_progress;
-    std::thread m_worker;
-    std::atomic<bool> m_bDone{false};
-    // Written by the worker before m_bDone, read by the window after it.
-    CChecksums::EResult m_result = CChecksums::EResult::Cancelled;
+    CChecksums::SRange m_range;
+    CTaskOf<CChecksums::SResult> m_task;
+    CTaskWatcher m_watcher;
+    bool m_bRunning = false;
+    // The values of a pass that came through; empty otherwise.
     std::vector<CChecksums::SValue> m_values;
-    std::exception_ptr m_failure;
-    QBasicTimer m_poll;
 
     QLabel* m_pRange;
     QLabel* m_pChanges;

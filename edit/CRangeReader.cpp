@@ -3,14 +3,13 @@
 #include "platform/CPosixFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 CRangeReader::CRangeReader(const CPosixFile& file, int64_t start, int64_t length,
                            std::vector<SByteChange> changes, size_t blockSize)
-    : m_file(file), m_nStart(start), m_nEnd(start + length), m_nBlockSize(blockSize),
-      m_changes(std::move(changes)), m_nPos(start), m_nStretchEnd(start) {
+    : m_file(file), m_extents(file.Fd(), start, start + length), m_nStart(start),
+      m_nEnd(start + length), m_nBlockSize(blockSize), m_changes(std::move(changes)), m_nPos(start),
+      m_nStretchEnd(start) {
     while (m_nNextChange < m_changes.size() && m_changes[m_nNextChange].pos < m_nStart)
         ++m_nNextChange;
 }
@@ -18,14 +17,8 @@ CRangeReader::CRangeReader(const CPosixFile& file, int64_t start, int64_t length
 void CRangeReader::Locate() {
     m_bHole = false;
     m_nStretchEnd = m_nEnd;
-    if (m_bNoHoles)
-        return;
-    const off_t data = ::lseek(m_file.Fd(), m_nPos, SEEK_DATA);
-    if (data < 0) {
-        if (errno != ENXIO) {
-            m_bNoHoles = true;
-            return;
-        }
+    CFileExtents::SExtent data;
+    if (!m_extents.DataFrom(m_nPos, data)) {
         // A hole up to the file's end, or the file no longer reaches here.
         const int64_t length = m_file.CurrentLength();
         m_bHole = true;
@@ -35,14 +28,12 @@ void CRangeReader::Locate() {
         }
         return;
     }
-    if (data > m_nPos) {
+    if (data.nStart > m_nPos) {
         m_bHole = true;
-        m_nStretchEnd = std::min<int64_t>(data, m_nEnd);
+        m_nStretchEnd = data.nStart;
         return;
     }
-    const off_t hole = ::lseek(m_file.Fd(), m_nPos, SEEK_HOLE);
-    if (hole > m_nPos)
-        m_nStretchEnd = std::min<int64_t>(hole, m_nEnd);
+    m_nStretchEnd = data.nEnd;
 }
 
 bool CRangeReader::Next(SBlock& block, unsigned char* buffer) {

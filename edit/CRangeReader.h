@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/SByteChange.h"
+#include "platform/CFileExtents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,7 @@ private:
     void ApplyChanges(unsigned char* buffer, int64_t pos, int64_t size);
 
     const CPosixFile& m_file;
+    CFileExtents m_extents;
     int64_t m_nStart;
     int64_t m_nEnd;
     size_t m_nBlockSize;
@@ -55,7 +57,5 @@ private:
     // The stretch m_nPos lies in: a hole or data, up to m_nStretchEnd.
     bool m_bHole = false;
     int64_t m_nStretchEnd;
-    // Block devices and file systems that cannot tell holes: everything is data.
-    bool m_bNoHoles = false;
     bool m_bEndedEarly = false;
 };

@@ -1,70 +1,30 @@
 #include "overview/COverviewScan.h"
 
 #include "overview/CByteHistogram.h"
+#include "platform/CFileError.h"
+#include "platform/CFileExtents.h"
+#include "platform/CPosixFile.h"
+#include "platform/ReadFully.h"
+#include "task/CTaskContext.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
+#include <atomic>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// The idle class of the disk scheduler, for the calling thread (ioprio_set has no wrapper).
-constexpr int IOPRIO_WHO_PROCESS = 1;
-constexpr int IOPRIO_CLASS_IDLE = 3;
-constexpr int IOPRIO_CLASS_SHIFT = 13;
-
-// The calling thread runs only when the processor and the disk have nothing else to do: the
-// window's thread and every other program come first.
-void LowerPriority() {
-    sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-    syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_CLASS_IDLE << IOPRIO_CLASS_SHIFT);
-}
-
 // Calls fn(start, end) for each stretch of data in [from, to), in order, until it answers
-// false; answers false then. Holes are passed over. Where the file system tells no holes,
-// everything is data; after `maxExtents` stretches the rest counts as one.
+// false; answers false then. After `maxExtents` stretches the rest counts as one.
 template <class F> bool ForEachData(int fd, int64_t from, int64_t to, size_t maxExtents, F&& fn) {
-    int64_t pos = from;
-    for (size_t n = 0; pos < to; ++n) {
-        const off_t data = ::lseek(fd, pos, SEEK_DATA);
-        if (data < 0) {
-            // ENXIO: nothing but holes from here to the end of the file.
-            if (errno == ENXIO)
-                return true;
-            return fn(pos, to);
-        }
-        if (data >= to)
-            return true;
+    CFileExtents extents(fd, from, to);
+    CFileExtents::SExtent extent;
+    for (size_t n = 0; extents.Next(extent); ++n) {
         if (n + 1 >= maxExtents)
-            return fn(static_cast<int64_t>(data), to);
-        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
-        const int64_t end = hole < 0 ? to : std::min<int64_t>(hole, to);
-        if (!fn(static_cast<int64_t>(data), end))
+            return fn(extent.nStart, to);
+        if (!fn(extent.nStart, extent.nEnd))
             return false;
-        pos = end;
-    }
-    return true;
-}
-
-// Reads exactly `n` bytes at `pos`; false at an error or the end of the file.
-bool ReadFully(int fd, unsigned char* buffer, size_t n, int64_t pos) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, buffer, n, pos);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        buffer += got;
-        n -= static_cast<size_t>(got);
-        pos += got;
     }
     return true;
 }
@@ -72,95 +32,99 @@ bool ReadFully(int fd, unsigned char* buffer, size_t n, int64_t pos) {
 } // namespace
 
 struct COverviewScan::SRun {
-    void Work();
+    void Work(CTaskContext& context);
     void SampleRow(int y, std::vector<unsigned char>& buffer);
-    void RefineRow(int y, std::vector<unsigned char>& buffer);
+    void RefineRow(int y, std::vector<unsigned char>& buffer, const CTaskContext& context);
     void Publish(int y, const CByteSummary& summary);
-    [[nodiscard]] bool IsExact(int y);
+    // After a row: a file written since the start ends the run, its rows holding for neither
+    // state of it. Answers whether it did.
+    bool EndedByAChange(CTaskContext& context) const;
     // Ends the workers with the next row they take up and lets go of the file at once, though
     // a worker may be inside a read of it: its descriptor is made to stand for an empty file,
     // which ends every read that follows. Should that fail, the file goes with the workers.
     void Stop();
     [[nodiscard]] bool Stopped() const { return bStop.load(std::memory_order_acquire); }
+    [[nodiscard]] bool Going(const CTaskContext& context) const {
+        return !Stopped() && !context.StopRequested();
+    }
 
     COverviewRows rows;
     bool bBackground = true;
     bool bRefine = true;
-    COwnedFd fd;
-    int64_t nSize = 0;
-    timespec mtime{};
+    CPosixFile file;
+    CPosixFile::SStatus status;
     std::atomic<bool> bStop{false};
     std::atomic<int> nNextSample{0};
     std::atomic<int> nNextRefine{0};
     std::atomic<int> nSampled{0};
-    std::atomic<int> nRunning{0};
-    std::mutex mutex;
-    // Guarded by mutex.
-    std::vector<CByteSummary> arRows;
-    std::vector<int> arChanged;
+    // Rows already exact: refining passes them over, and a later sample of one is not handed
+    // over.
+    std::unique_ptr<std::atomic<bool>[]> abExact;
+    CHandOver<SRow> handOver;
 };
 
 void COverviewScan::SRun::Stop() {
-    {
-        // Nothing is published after this.
-        const std::lock_guard lock(mutex);
-        bStop.store(true, std::memory_order_release);
-    }
-    if (fd.Get() < 0)
-        return;
+    bStop.store(true, std::memory_order_release);
+    // No worker tells the window of rows after this returns.
+    handOver.SetReadyFn({});
     const int empty = ::memfd_create("pyxwell-overview-stopped", MFD_CLOEXEC);
     if (empty >= 0) {
-        ::dup3(empty, fd.Get(), O_CLOEXEC);
+        ::dup3(empty, file.Fd(), O_CLOEXEC);
         ::close(empty);
     }
 }
 
 void COverviewScan::SRun::Publish(int y, const CByteSummary& summary) {
-    const std::lock_guard lock(mutex);
     if (Stopped())
         return;
-    CByteSummary& row = arRows[static_cast<size_t>(y)];
-    // A sample that comes after the row was refined by another worker tells nothing new.
-    if (row.IsExact() && !summary.IsExact())
+    std::atomic<bool>& exact = abExact[static_cast<size_t>(y)];
+    if (summary.IsExact())
+        exact.store(true, std::memory_order_relaxed);
+    else if (exact.load(std::memory_order_relaxed))
         return;
-    row = summary;
-    arChanged.push_back(y);
+    handOver.Put({y, summary});
 }
 
-void COverviewScan::SRun::Work() {
+bool COverviewScan::SRun::EndedByAChange(CTaskContext& context) const {
+    if (Stopped() || file.CurrentStatus() == status)
+        return false;
+    context.Report(ETaskOutcome::SourceChanged);
+    context.RequestStop();
+    return true;
+}
+
+void COverviewScan::SRun::Work(CTaskContext& context) {
     std::vector<unsigned char> buffer(READ_SIZE);
     const int nRows = rows.Rows();
-    while (!Stopped()) {
+    while (Going(context)) {
         const int y = nNextSample++;
         if (y >= nRows)
             break;
         SampleRow(y, buffer);
         ++nSampled;
+        if (EndedByAChange(context))
+            return;
     }
     if (bBackground)
-        LowerPriority();
-    while (bRefine && !Stopped()) {
+        context.LowerPriority();
+    while (bRefine && Going(context)) {
         const int y = nNextRefine++;
         if (y >= nRows)
             break;
-        if (!IsExact(y))
-            RefineRow(y, buffer);
+        if (!abExact[static_cast<size_t>(y)].load(std::memory_order_relaxed))
+            RefineRow(y, buffer, context);
+        if (EndedByAChange(context))
+            return;
     }
-    nRunning.fetch_sub(1, std::memory_order_acq_rel);
-}
-
-bool COverviewScan::SRun::IsExact(int y) {
-    const std::lock_guard lock(mutex);
-    return arRows[static_cast<size_t>(y)].IsExact();
 }
 
 void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
-    const int file = fd.Get();
+    const int fd = file.Fd();
     const int64_t from = rows.RowStart(y);
     const int64_t to = rows.RowEnd(y);
     std::vector<SByteRange> extents;
     int64_t nData = 0;
-    ForEachData(file, from, to, SAMPLE_EXTENTS, [&](int64_t start, int64_t end) {
+    ForEachData(fd, from, to, SAMPLE_EXTENTS, [&](int64_t start, int64_t end) {
         extents.push_back({start, end - start});
         nData += end - start;
         return true;
@@ -168,7 +132,8 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
     CByteHistogram seen;
     if (nData <= READ_WHOLE) {
         for (const SByteRange& extent : extents) {
-            if (!ReadFully(file, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart))
+            if (ReadFully(fd, buffer.data(), static_cast<size_t>(extent.nLength), extent.nStart) !=
+                extent.nLength)
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(extent.nLength));
         }
@@ -184,7 +149,7 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
             const int64_t n = std::min(SAMPLE_PIECE, extent.nLength);
             const int64_t start = std::clamp(extent.nStart + (at - before) - SAMPLE_PIECE / 2,
                                              extent.nStart, extent.nStart + extent.nLength - n);
-            if (!ReadFully(file, buffer.data(), static_cast<size_t>(n), start))
+            if (ReadFully(fd, buffer.data(), static_cast<size_t>(n), start) != n)
                 return;
             seen.Add(buffer.data(), static_cast<size_t>(n));
         }
@@ -193,18 +158,19 @@ void COverviewScan::SRun::SampleRow(int y, std::vector<unsigned char>& buffer) {
                                 static_cast<uint64_t>(to - from - nData)));
 }
 
-void COverviewScan::SRun::RefineRow(int y, std::vector<unsigned char>& buffer) {
-    const int file = fd.Get();
+void COverviewScan::SRun::RefineRow(int y, std::vector<unsigned char>& buffer,
+                                    const CTaskContext& context) {
+    const int fd = file.Fd();
     const int64_t from = rows.RowStart(y);
     const int64_t to = rows.RowEnd(y);
     CByteHistogram seen;
     int64_t nData = 0;
-    const bool bRead = ForEachData(file, from, to, SIZE_MAX, [&](int64_t start, int64_t end) {
+    const bool bRead = ForEachData(fd, from, to, SIZE_MAX, [&](int64_t start, int64_t end) {
         for (int64_t pos = start; pos < end;) {
-            if (Stopped())
+            if (!Going(context))
                 return false;
             const auto n = static_cast<size_t>(std::min<int64_t>(end - pos, READ_SIZE));
-            if (!ReadFully(file, buffer.data(), n, pos))
+            if (ReadFully(fd, buffer.data(), n, pos) != static_cast<ssize_t>(n))
                 return false;
             seen.Add(buffer.data(), n);
             pos += static_cast<int64_t>(n);
@@ -218,87 +184,94 @@ void COverviewScan::SRun::RefineRow(int y, std::vector<unsigned char>& buffer) {
                                     static_cast<uint64_t>(to - from - nData)));
 }
 
-COverviewScan::COverviewScan()
-    : m_nThreads(
-          std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)) {}
+COverviewScan::COverviewScan() : m_nThreads(CTask::DefaultWorkers(MAX_THREADS)) {}
 
 COverviewScan::~COverviewScan() {
     Stop();
     JoinStopped(true);
 }
 
-bool COverviewScan::Start(const std::string& path, const COverviewRows& rows) {
+bool COverviewScan::Start(const std::string& path, const COverviewRows& rows,
+                          std::function<void()> fnReady) {
     Stop();
     m_rows = rows;
-    m_run = std::make_shared<SRun>();
-    SRun& run = *m_run;
-    run.rows = rows;
-    run.bBackground = m_bBackground;
-    run.bRefine = m_bRefine;
-    run.arRows.assign(static_cast<size_t>(rows.Rows()), CByteSummary());
-    run.fd = COwnedFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (run.fd.Get() < 0 || ::fstat(run.fd.Get(), &st) != 0) {
-        run.fd.Close();
+    m_pRun.reset();
+    auto run = std::make_shared<SRun>();
+    run->rows = rows;
+    run->bBackground = m_bBackground;
+    run->bRefine = m_bRefine;
+    run->abExact = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(rows.Rows()));
+    try {
+        run->file.OpenRead(path);
+    } catch (const CFileError&) {
         return false;
     }
-    run.nSize = st.st_size;
-    run.mtime = st.st_mtim;
-    if (S_ISREG(st.st_mode)) {
-        ::posix_fadvise(run.fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        // Pages read through this descriptor only are the first to go when memory is short.
-        ::posix_fadvise(run.fd.Get(), 0, 0, POSIX_FADV_NOREUSE);
-    }
-    run.nRunning.store(m_nThreads, std::memory_order_release);
-    for (int i = 0; i < m_nThreads; ++i)
-        m_workers.emplace_back(&SRun::Work, m_run);
+    run->status = run->file.CurrentStatus();
+    ::posix_fadvise(run->file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Pages read through this descriptor only are the first to go when memory is short.
+    ::posix_fadvise(run->file.Fd(), 0, 0, POSIX_FADV_NOREUSE);
+    run->handOver.SetReadyFn(std::move(fnReady));
+    m_pRun = run;
+    m_pTask = std::make_unique<CTask>();
+    m_pTask->Start({.name = "pyx-overview", .nWorkers = m_nThreads},
+                   [run](CTaskContext& context) { run->Work(context); });
     return true;
 }
 
 void COverviewScan::Stop() {
-    if (m_run)
-        m_run->Stop();
-    for (std::thread& worker : m_workers)
-        m_stopped.push_back({std::move(worker), m_run});
-    m_workers.clear();
+    if (m_pRun)
+        m_pRun->Stop();
+    if (m_pTask) {
+        m_pTask->Stop();
+        m_stopped.push_back(std::move(m_pTask));
+    }
     JoinStopped(false);
 }
 
 void COverviewScan::JoinStopped(bool bAll) {
-    std::erase_if(m_stopped, [bAll](SStopped& stopped) {
-        if (!bAll && stopped.run->nRunning.load(std::memory_order_acquire) > 0)
+    std::erase_if(m_stopped, [bAll](const std::unique_ptr<CTask>& task) {
+        if (!bAll && !task->Finished())
             return false;
-        stopped.worker.join();
+        task->Join();
         return true;
     });
 }
 
 bool COverviewScan::IsDone() const {
-    return !m_run || m_run->Stopped() || m_run->nRunning.load(std::memory_order_acquire) == 0;
+    return !m_pRun || m_pRun->Stopped() || !m_pTask || m_pTask->Finished();
 }
 
 bool COverviewScan::IsSampled() const {
-    return IsDone() || m_run->nSampled.load() >= m_rows.Rows();
+    return IsDone() || m_pRun->nSampled.load() >= m_rows.Rows();
+}
+
+ETaskOutcome COverviewScan::Outcome() const {
+    return m_pTask ? m_pTask->Outcome() : ETaskOutcome::Stopped;
 }
 
 bool COverviewScan::FileChanged() const {
-    struct stat st {};
-    if (!m_run || m_run->Stopped() || m_run->fd.Get() < 0 || ::fstat(m_run->fd.Get(), &st) != 0)
+    if (!m_pRun || m_pRun->Stopped())
         return false;
-    return st.st_size != m_run->nSize || st.st_mtim.tv_sec != m_run->mtime.tv_sec ||
-           st.st_mtim.tv_nsec != m_run->mtime.tv_nsec;
+    return !(m_pRun->file.CurrentStatus() == m_pRun->status);
 }
 
 bool COverviewScan::Collect(std::vector<CByteSummary>& rows) {
-    if (!m_run) {
+    if (!m_pRun) {
         rows.assign(static_cast<size_t>(m_rows.Rows()), CByteSummary());
         return false;
     }
-    const std::lock_guard lock(m_run->mutex);
-    rows.resize(m_run->arRows.size());
-    for (int y : m_run->arChanged)
-        rows[static_cast<size_t>(y)] = m_run->arRows[static_cast<size_t>(y)];
-    const bool any = !m_run->arChanged.empty();
-    m_run->arChanged.clear();
-    return any;
+    rows.resize(static_cast<size_t>(m_rows.Rows()));
+    m_arTaken.clear();
+    if (!m_pRun->handOver.Take(m_arTaken))
+        return false;
+    bool bAny = false;
+    for (const SRow& row : m_arTaken) {
+        CByteSummary& at = rows[static_cast<size_t>(row.y)];
+        // A sample that comes after the row was refined by another worker tells nothing new.
+        if (at.IsExact() && !row.summary.IsExact())
+            continue;
+        at = row.summary;
+        bAny = true;
+    }
+    return bAny;
 }

@@ -2,29 +2,30 @@
 
 #include "overview/CByteSummary.h"
 #include "overview/COverviewRows.h"
-#include "platform/COwnedFd.h"
+#include "task/CHandOver.h"
+#include "task/CTask.h"
+#include "task/ETaskOutcome.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-// Finds out what every row of the overview holds, on worker threads of its own that share the
-// rows out. First each row is sampled: its holes are found with SEEK_DATA and SEEK_HOLE without
-// reading them, and a few KiB spread over its data are read (all of it when that is little).
-// Then the rows are refined in order: every byte of their data is read and counted. Refining
-// runs at idle priority for the processor and the disk, so that it takes only time that nothing
-// else wants, and its reads are marked as read once, so that the page cache lets them go before
-// other files. The window collects the rows found so far whenever it likes.
+// Finds out what every row of the overview holds, on a task whose workers share the rows out.
+// First each row is sampled: its holes are found without reading them, and a few KiB spread
+// over its data are read (all of it when that is little). Then the rows are refined in order:
+// every byte of their data is read and counted. Refining runs at idle priority for the
+// processor and the disk, so that it takes only time that nothing else wants, and its reads are
+// marked as read once, so that the page cache lets them go before other files. The rows come
+// through a hand-over; the window collects those found so far whenever it likes. A file
+// written while it is read ends the run as SourceChanged.
 //
 // A worker at idle priority gets the processor only when nothing else wants it: on a busy
 // machine it may wait seconds to learn that it is to stop. Stop therefore does not wait for the
 // workers: it lets go of the file at once, and the workers end with the next row they take up.
-// They are joined once they have ended, by a later Start or Stop, and by the destructor.
+// Their runs are joined once they have ended, by a later Start or Stop, and by the destructor.
 class COverviewScan {
 public:
     // Pieces read from a row's data when it is sampled, and their length.
@@ -41,7 +42,7 @@ public:
 
     // Workers by default: one per processor, at most this many. At idle priority they take only
     // time nothing else wants; more would keep more processors busy for a picture.
-    static constexpr int MAX_THREADS = 2;
+    static constexpr unsigned MAX_THREADS = 2;
 
     COverviewScan();
     ~COverviewScan();
@@ -49,14 +50,16 @@ public:
     COverviewScan& operator=(const COverviewScan&) = delete;
 
     // Opens `path` for reading, with a descriptor of its own, and starts over on `rows` of it;
-    // the rows found before are dropped. False when the file cannot be opened: nothing runs
-    // then, and every row stays unknown.
-    bool Start(const std::string& path, const COverviewRows& rows);
+    // the rows found before are dropped. `fnReady`, when given, is called on a worker when rows
+    // arrive and none were waiting (CHandOver). False when the file cannot be opened: nothing
+    // runs then, and every row stays unknown.
+    bool Start(const std::string& path, const COverviewRows& rows,
+               std::function<void()> fnReady = {});
     // Stops the workers and lets go of the file. The rows found stay; no more come.
     void Stop();
 
     // Workers that share the rows; at least one.
-    void SetThreads(int nThreads) { m_nThreads = nThreads < 1 ? 1 : nThreads; }
+    void SetThreads(unsigned nThreads) { m_nThreads = nThreads < 1 ? 1 : nThreads; }
     // Whether refining runs at idle priority (the default). Sampling never does: it is short,
     // and the picture is to appear at once however busy the machine is.
     void SetBackground(bool bBackground) { m_bBackground = bBackground; }
@@ -65,33 +68,42 @@ public:
     void SetRefine(bool bRefine) { m_bRefine = bRefine; }
 
     // Copies the rows found since the last call into `rows` (resized to the rows' count) and
-    // answers whether there were any.
+    // answers whether there were any. A sample that comes after its row was refined is passed
+    // over: it tells nothing new.
     bool Collect(std::vector<CByteSummary>& rows);
     // Every row has been sampled (or refined already), or the scan was stopped.
     [[nodiscard]] bool IsSampled() const;
     // The workers have ended, or the scan was stopped: every row is exact, but for rows that
     // could not be read and those a stop left as they were.
     [[nodiscard]] bool IsDone() const;
-    // Whether the file's length or modification time differs from what it was at Start; false
-    // once stopped.
+    // How the run ended, once IsDone: SourceChanged when the file was written while it was
+    // read (its rows then hold for neither state of it).
+    [[nodiscard]] ETaskOutcome Outcome() const;
+    // Whether the file's length or change time differs from what it was at Start; false once
+    // stopped.
     [[nodiscard]] bool FileChanged() const;
+    // The task of the run, for a watcher; nullptr before the first Start that opened a file.
+    [[nodiscard]] const CTask* Task() const { return m_pTask.get(); }
+
+    // A row found, as the workers hand it over.
+    struct SRow {
+        int y = 0;
+        CByteSummary summary;
+    };
 
 private:
     // What the workers of one Start share; stopped workers keep theirs until they end.
     struct SRun;
-    struct SStopped {
-        std::thread worker;
-        std::shared_ptr<SRun> run;
-    };
 
-    // Joins the stopped workers that have ended, or all of them with `bAll`.
+    // Joins the stopped runs that have ended, or all of them with `bAll`.
     void JoinStopped(bool bAll);
 
     COverviewRows m_rows;
-    int m_nThreads;
+    unsigned m_nThreads;
     bool m_bBackground = true;
     bool m_bRefine = true;
-    std::shared_ptr<SRun> m_run;
-    std::vector<std::thread> m_workers;
-    std::vector<SStopped> m_stopped;
+    std::vector<SRow> m_arTaken;
+    std::shared_ptr<SRun> m_pRun;
+    std::unique_ptr<CTask> m_pTask;
+    std::vector<std::unique_ptr<CTask>> m_stopped;
 };

@@ -69,6 +69,9 @@ template <class F> void ForEachRun(const std::vector<unsigned char>& rows, F&& f
 } // namespace
 
 COverviewStrip::COverviewStrip(QWidget* parent) : QWidget(parent) {
+    connect(&m_watcher, &CTaskWatcher::progressed, this, &COverviewStrip::CollectRows);
+    connect(&m_watcher, &CTaskWatcher::finished, this, &COverviewStrip::OnScanEnded);
+    connect(&m_fileWatch, &QFileSystemWatcher::fileChanged, this, &COverviewStrip::OnFileChanged);
     setFixedWidth(STRIP_WIDTH);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     // The keyboard stays with the view.
@@ -168,9 +171,17 @@ void COverviewStrip::Restart() {
         m_image = QImage(1, m_rows.Rows(), QImage::Format_RGB32);
         RepaintRows();
     }
-    if (IsOn() && m_scan.Start(m_strPath, m_rows)) {
-        m_collectTimer.start(COLLECT_MS, this);
-        m_watchTimer.start(WATCH_MS, this);
+    if (IsOn() && m_scan.Start(m_strPath, m_rows, [this] { m_watcher.Poke(); })) {
+        m_bCollecting = true;
+        m_bFollowing = true;
+        m_watcher.Watch(*m_scan.Task());
+        // Writes after the scan has ended are told by the system; those during it, by the scan.
+        const QString path = QString::fromStdString(m_strPath);
+        if (!m_fileWatch.files().contains(path)) {
+            if (!m_fileWatch.files().isEmpty())
+                m_fileWatch.removePaths(m_fileWatch.files());
+            m_fileWatch.addPath(path);
+        }
     } else if (m_bPlaceholder) {
         m_bPlaceholder = false;
         RepaintRows();
@@ -180,8 +191,23 @@ void COverviewStrip::Restart() {
 
 void COverviewStrip::StopScan() {
     m_scan.Stop();
-    m_collectTimer.stop();
-    m_watchTimer.stop();
+    m_watcher.Release();
+    m_changeTimer.stop();
+    m_bCollecting = false;
+    m_bFollowing = false;
+    if (!m_fileWatch.files().isEmpty())
+        m_fileWatch.removePaths(m_fileWatch.files());
+}
+
+void COverviewStrip::OnScanEnded() {
+    CollectRows();
+    if (m_scan.Outcome() == ETaskOutcome::SourceChanged && !m_changeTimer.isActive())
+        m_changeTimer.start(CHANGE_MS, this);
+}
+
+void COverviewStrip::OnFileChanged() {
+    if (m_bFollowing && m_scan.FileChanged() && !m_changeTimer.isActive())
+        m_changeTimer.start(CHANGE_MS, this);
 }
 
 void COverviewStrip::UpdateOverlayRows() {
@@ -191,8 +217,8 @@ void COverviewStrip::UpdateOverlayRows() {
 }
 
 void COverviewStrip::CollectRows() {
-    // Only a scan of the present rows has rows to give; it stops the timer once it is done.
-    if (!m_collectTimer.isActive())
+    // Only a scan of the present rows has rows to give.
+    if (!m_bCollecting)
         return;
     const bool bDone = m_scan.IsDone();
     const bool bSampled = m_scan.IsSampled();
@@ -202,7 +228,7 @@ void COverviewStrip::CollectRows() {
         update();
     }
     if (bDone)
-        m_collectTimer.stop();
+        m_bCollecting = false;
 }
 
 void COverviewStrip::RepaintRows() {
@@ -271,7 +297,7 @@ void COverviewStrip::setVisible(bool visible) {
     // Hidden, the strip reads nothing; shown again, the file may have changed meanwhile.
     if (!visible)
         StopScan();
-    else if (!m_watchTimer.isActive())
+    else if (!m_bFollowing)
         Restart();
 }
 
@@ -281,11 +307,8 @@ bool COverviewStrip::IsOn() const {
 }
 
 void COverviewStrip::timerEvent(QTimerEvent* e) {
-    if (e->timerId() == m_collectTimer.timerId()) {
-        CollectRows();
-    } else if (e->timerId() == m_watchTimer.timerId()) {
-        if (m_scan.FileChanged())
-            Restart();
+    if (e->timerId() == m_changeTimer.timerId()) {
+        Restart();
     } else if (e->timerId() == m_resizeTimer.timerId()) {
         Restart();
     } else {

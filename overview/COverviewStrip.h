@@ -3,10 +3,12 @@
 #include "overview/CByteSummary.h"
 #include "overview/COverviewRows.h"
 #include "overview/COverviewScan.h"
+#include "task/CTaskWatcher.h"
 #include "view/CWheelSteps.h"
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -23,15 +25,14 @@
 // bars at its left edge. A click or a drag goes to the first byte of the row under the mouse,
 // the wheel pages. The rows come from samples at once and are refined in the background; a new
 // height or a change of the file starts them over. The classes are kept in an image of one
-// pixel per row, painted stretched to the strip's width.
+// pixel per row, painted stretched to the strip's width. A file written by another program,
+// while the rows are found or after, is sampled again.
 class COverviewStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr int STRIP_WIDTH = 28;
-    // How often the rows found are fetched while the scan runs, and how often the file is
-    // looked at for changes.
-    static constexpr int COLLECT_MS = 50;
-    static constexpr int WATCH_MS = 1000;
+    // A file that keeps changing is sampled again at most this often.
+    static constexpr int CHANGE_MS = 1000;
     // A new height is sampled once it has held this long: dragging the window's edge does not
     // start the rows over at every pixel.
     static constexpr int RESIZE_MS = 150;
@@ -78,7 +79,7 @@ public:
     }
     // The tooltip of row y: its positions, its class and its entropy, and what the colours mean.
     [[nodiscard]] QString RowToolTip(int y) const;
-    // Fetches the rows the scan found since the last time; a timer does it while it runs.
+    // Fetches the rows the scan found since the last time; done whenever rows arrive.
     void CollectRows();
     // The scan of the rows: whether it has sampled or refined them all.
     [[nodiscard]] const COverviewScan& Scan() const { return m_scan; }
@@ -108,6 +109,8 @@ private:
     // the new rows come in.
     void Restart();
     void StopScan();
+    void OnScanEnded();
+    void OnFileChanged();
     [[nodiscard]] bool IsOn() const;
     void RepaintRows();
     void UpdateOverlayRows();
@@ -121,15 +124,21 @@ private:
     int64_t m_nPageBytes = 0;
     MarksFn m_fnMarks;
     COverviewRows m_rows;
+    // Before the scan: its workers tell the watcher of rows until the scan has stopped them.
+    CTaskWatcher m_watcher;
     COverviewScan m_scan;
+    // The rows of the scan are still to be fetched.
+    bool m_bCollecting = false;
+    // The strip follows the file: a scan was started for its present rows and not stopped.
+    bool m_bFollowing = false;
+    QFileSystemWatcher m_fileWatch;
     std::vector<CByteSummary> m_arRows;
     QImage m_image;
     // The image still shows the rows before a restart, stretched: rows not known yet keep it.
     bool m_bPlaceholder = false;
     std::vector<unsigned char> m_arMarkRows;
     std::array<SHighlight, HIGHLIGHT_KINDS> m_highlights;
-    QBasicTimer m_collectTimer;
-    QBasicTimer m_watchTimer;
+    QBasicTimer m_changeTimer;
     QBasicTimer m_resizeTimer;
     // The row the last click or drag went to; a drag asks again only for another row.
     int m_nDragRow = -1;

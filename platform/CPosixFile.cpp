@@ -1,6 +1,7 @@
 #include "platform/CPosixFile.h"
 
 #include "platform/CFileError.h"
+#include "platform/ReadFully.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -91,41 +92,18 @@ int64_t CPosixFile::Seek(int64_t pos) {
     return at;
 }
 
-namespace {
-
-// Reads until `n` bytes have come or the file ends; `readSome(out, wanted, done)` is one
-// read or pread call for the bytes after the first `done`.
-template <class ReadSome>
-size_t ReadFully(void* buffer, size_t n, const std::string& path, ReadSome readSome) {
-    auto* out = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t got = readSome(out + done, n - done, done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileError::Throw(errno == EINVAL ? EIO : errno, path);
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
-
-} // namespace
-
 size_t CPosixFile::Read(void* buffer, size_t n) {
-    return ReadFully(buffer, n, m_path, [this](unsigned char* out, size_t wanted, size_t) {
-        return ::read(m_fd, out, wanted);
-    });
+    return Checked(ReadFully(m_fd, buffer, n, READ_AT_OFFSET));
 }
 
 size_t CPosixFile::ReadAt(void* buffer, size_t n, int64_t pos) const {
-    return ReadFully(
-        buffer, n, m_path, [this, pos](unsigned char* out, size_t wanted, size_t done) {
-            return ::pread(m_fd, out, wanted, static_cast<off_t>(pos + static_cast<int64_t>(done)));
-        });
+    return Checked(ReadFully(m_fd, buffer, n, pos));
+}
+
+size_t CPosixFile::Checked(ssize_t got) const {
+    if (got < 0)
+        CFileError::Throw(errno == EINVAL ? EIO : errno, m_path);
+    return static_cast<size_t>(got);
 }
 
 CPosixFile::SStatus CPosixFile::CurrentStatus() const {

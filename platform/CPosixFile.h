@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 // A file on a POSIX descriptor. Every failure throws CFileError with the cause and the path.
 class CPosixFile {
@@ -55,6 +56,8 @@ public:
 
 private:
     void OpenDescriptor(const std::string& path, int flags);
+    // The bytes ReadFully answered; throws CFileError for its failure.
+    size_t Checked(ssize_t got) const;
 
     int m_fd = -1;
     int64_t m_length = 0;

@@ -1,5 +1,6 @@
 #include "search/CContentScanner.h"
 
+#include "platform/CFileExtents.h"
 #include "platform/COwnedFd.h"
 #include "search/CMappedWindow.h"
 #include "search/CSuchen.h"
@@ -35,12 +36,12 @@ unsigned char* ThreadBuffer() {
     return buffer.get() + (64 - reinterpret_cast<uintptr_t>(buffer.get()) % 64);
 }
 
-// The holes of a sparse file, found with SEEK_DATA and SEEK_HOLE as the scan moves on. A hole
-// reads as zeros, so a stretch of starts whose bytes all lie in one can be decided without
-// reading it. A file system that knows no holes answers "data" everywhere.
+// The holes of a sparse file, found as the scan moves on. A hole reads as zeros, so a stretch
+// of starts whose bytes all lie in one can be decided without reading it. A file system that
+// knows no holes answers "data" everywhere.
 class HoleMap {
 public:
-    HoleMap(int fd, int64_t fileLength) : m_fd(fd), m_fileLength(fileLength) {}
+    HoleMap(int fd, int64_t fileLength) : m_extents(fd, 0, fileLength), m_fileLength(fileLength) {}
 
     // Whether [from, to) lies wholly inside a hole and inside the file.
     bool IsHole(int64_t from, int64_t to) {
@@ -52,28 +53,18 @@ public:
 private:
     void Query(int64_t at) {
         m_knownFrom = at;
-        m_bHole = false;
-        m_knownTo = INT64_MAX;
-        const off_t data = ::lseek(m_fd, at, SEEK_DATA);
-        if (data < 0) {
-            // ENXIO: no data from here to the end of the file.
-            if (errno == ENXIO && at < m_fileLength) {
-                m_bHole = true;
-                m_knownTo = m_fileLength;
-            }
+        CFileExtents::SExtent data;
+        if (!m_extents.DataFrom(at, data)) {
+            // No data from here to the end of the file.
+            m_bHole = at < m_fileLength;
+            m_knownTo = m_bHole ? m_fileLength : INT64_MAX;
             return;
         }
-        if (data > at) {
-            m_bHole = true;
-            m_knownTo = std::min<int64_t>(data, m_fileLength);
-            return;
-        }
-        const off_t hole = ::lseek(m_fd, at, SEEK_HOLE);
-        if (hole > at)
-            m_knownTo = hole;
+        m_bHole = data.nStart > at;
+        m_knownTo = m_bHole ? data.nStart : data.nEnd;
     }
 
-    int m_fd;
+    CFileExtents m_extents;
     int64_t m_fileLength;
     int64_t m_knownFrom = 0;
     int64_t m_knownTo = 0;

@@ -21,7 +21,7 @@ constexpr size_t THREAD_NAME_MAX = 15;
 
 // The calling thread runs only when the processor and the disk have nothing else to do: the
 // window's thread and every other program come first.
-void LowerPriority() {
+void ToIdle() {
     sched_param param{};
     ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param);
     ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_CLASS_IDLE << IOPRIO_CLASS_SHIFT);
@@ -33,6 +33,10 @@ ETaskOutcome CTaskContext::Outcome() const {
     if (m_bReported)
         return m_reported;
     return m_stop.stop_requested() ? ETaskOutcome::Stopped : ETaskOutcome::Done;
+}
+
+void CTaskContext::LowerPriority() {
+    ToIdle();
 }
 
 struct CTask::SRun {
@@ -106,7 +110,7 @@ void CTask::RunWorker(const std::shared_ptr<SRun>& run, unsigned nWorker) {
     if (!run->name.empty())
         ::pthread_setname_np(::pthread_self(), run->name.c_str());
     if (run->bIdle)
-        LowerPriority();
+        ToIdle();
     run->bGo.wait(false, std::memory_order_acquire);
     if (!run->bAborted.load()) {
         CTaskContext context(run->stop, *run->status, nWorker, run->nWorkers);

@@ -20,6 +20,10 @@ public:
     // Asks every worker of the run to stop: for a worker that found that the job cannot go on.
     void RequestStop() { m_stop.request_stop(); }
 
+    // From here on the calling worker gets the processor and the disk only when nothing else
+    // wants them: for a job whose first part must be quick and whose rest may wait.
+    void LowerPriority();
+
     // Progress: how much there is to do, and how much is done, in any unit the job likes.
     void SetTotal(int64_t n) { m_status.SetTotal(n); }
     void SetDone(int64_t n) { m_status.SetDone(n); }

@@ -1,5 +1,6 @@
 #include "compare/CCompareCommand.h"
 #include "compare/CDlgCompare.h"
+#include "compare/CDlgCompareProgress.h"
 #include "doc/CPyxwellDoc.h"
 #include "frame/CMainFrame.h"
 #include "frame/CommandIds.h"
@@ -22,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,11 @@ protected:
     }
 
     CCompareCommand& Command() { return m_pFrame->Compare(); }
+    // The window goes on while the comparison runs; its end shows once its task has ended.
+    bool WaitForTheComparison() {
+        return QTest::qWaitFor([&] { return !Command().Comparison().IsRunning(); }) &&
+               Command().Progress() == nullptr;
+    }
     CPyxwellView& View() { return *m_pFrame->View(); }
     bool Enabled(int id) {
         m_pFrame->UpdateCommandUi();
@@ -90,6 +100,7 @@ TEST_F(CompareCommandTest, ComparesThroughTheDialogAndShowsTheDifferences) {
     dialog->AddMode()->setChecked(true);
     dialog->CompareButton()->click();
     EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(WaitForTheComparison());
 
     ASSERT_TRUE(Command().IsActive());
     EXPECT_EQ(m_doc.GetMarks(), (std::vector<int64_t>{1, 2, 9, 3000}));
@@ -137,6 +148,7 @@ TEST_F(CompareCommandTest, ComparesThroughTheDialogAndShowsTheDifferences) {
 
 TEST_F(CompareCommandTest, OpeningAnotherFileEndsTheComparison) {
     Command().CompareWith(m_dir.Write("b.bin", Pattern(4000)), true);
+    ASSERT_TRUE(WaitForTheComparison());
     ASSERT_TRUE(Command().IsActive());
     EXPECT_EQ(m_ui.m_messages, std::vector<std::string>{"Die Dateien sind gleich."});
     EXPECT_TRUE(Command().StatusLabel()->isVisibleTo(m_pFrame.get()));
@@ -144,6 +156,40 @@ TEST_F(CompareCommandTest, OpeningAnotherFileEndsTheComparison) {
     EXPECT_FALSE(Command().IsActive());
     EXPECT_FALSE(Command().StatusLabel()->isVisibleTo(m_pFrame.get()));
     EXPECT_FALSE(Enabled(ID_VERGLEICH_BEENDEN));
+}
+
+// Either file written in place, at its length, while it is compared: the user is told which,
+// and nothing changes; "Abbrechen" changes nothing and tells nothing.
+TEST_F(CompareCommandTest, AFileWrittenDuringTheComparisonOrAbbrechenChangesNothing) {
+    const std::string pathB = m_dir.Write("b.bin", Pattern(4000));
+    m_doc.SetMark(7, true);
+    for (const std::string& written : {pathB, m_doc.GetPathName()}) {
+        SCOPED_TRACE(written);
+        m_ui.m_messages.clear();
+        WaitForALaterChangeTime(written);
+        Command().CompareWith(pathB, true);
+        ASSERT_NE(Command().Progress(), nullptr);
+        const int fd = ::open(written.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "x", 1, 100), 1);
+        ::close(fd);
+        ASSERT_TRUE(WaitForTheComparison());
+        EXPECT_FALSE(Command().IsActive());
+        EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{7});
+        EXPECT_EQ(m_ui.m_messages,
+                  std::vector<std::string>{"Die Datei " + written +
+                                           " wurde während des Vergleichs verändert.\nEs wurde "
+                                           "nichts geändert."});
+    }
+
+    m_ui.m_messages.clear();
+    Command().CompareWith(m_dir.Write("c.bin", Pattern(10)), true);
+    ASSERT_NE(Command().Progress(), nullptr);
+    Command().Progress()->CancelButton()->click();
+    ASSERT_TRUE(WaitForTheComparison());
+    EXPECT_FALSE(Command().IsActive());
+    EXPECT_EQ(m_doc.GetMarks(), std::vector<int64_t>{7});
+    EXPECT_TRUE(m_ui.m_messages.empty());
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "compare/CComparison.h"
-#include "doc/CCopyProgress.h"
 #include "doc/Hints.h"
 #include "tests/support/CFakeDocFrame.h"
 #include "tests/support/CFakeDocView.h"
@@ -9,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,6 +43,24 @@ protected:
         m_strA = m_dir.Write("a.bin", Pattern(length));
         ASSERT_EQ(m_doc.OpenDocumentFile(m_strA), CPyxwellDoc::OpenResult::Opened);
     }
+    // Compares as the window does: starts the task, lets `during` act while it may run, and
+    // finishes once the task has ended.
+    static bool Compare(CComparison& comparison, const std::string& path, bool bReplace,
+                        const std::function<void()>& during = {}) {
+        if (!comparison.Start(path, bReplace))
+            return comparison.IsActive();
+        if (during)
+            during();
+        WaitUntilFinished(comparison);
+        return comparison.Finish();
+    }
+    bool Compare(const std::string& path, bool bReplace, const std::function<void()>& during = {}) {
+        return Compare(m_comparison, path, bReplace, during);
+    }
+    static void WaitUntilFinished(const CComparison& comparison) {
+        while (!comparison.Task().Finished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // Which bytes of the page (with the look-ahead) are flagged as differing.
     std::vector<int> Flagged() const {
         std::vector<int> flagged;
@@ -68,7 +88,7 @@ TEST_F(ComparisonTest, MarksEveryRunAndFlagsTheDifferingBytesOfEachPage) {
     int changed = 0;
     m_comparison.SetChangedHandler([&changed] { ++changed; });
 
-    ASSERT_TRUE(m_comparison.Compare(pathB, false));
+    ASSERT_TRUE(Compare(pathB, false));
     EXPECT_TRUE(m_comparison.IsActive());
     EXPECT_EQ(m_comparison.OtherPath(), pathB);
     EXPECT_EQ(changed, 1);
@@ -181,7 +201,7 @@ TEST_F(ComparisonTest, TellsTheResultAndSetsTheMarksAsAsked) {
         m_ui.m_messages.clear();
         m_ui.m_infos.clear();
         const std::string pathB = m_dir.Write("b.bin", Flipped(c.lengthB, c.flipped));
-        EXPECT_TRUE(m_comparison.Compare(pathB, c.bReplace));
+        EXPECT_TRUE(Compare(pathB, c.bReplace));
         const std::string expected = std::string(c.message) + (c.typed.empty() ? "" : withChanges);
         EXPECT_EQ(m_ui.m_messages, std::vector<std::string>{expected});
         // A result, not a warning.
@@ -200,7 +220,7 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
     m_doc.SetMark(3, true);
     const std::string pathB = m_dir.Write("b.bin", Flipped(100, {1, 3, 5}));
     const std::string pathC = m_dir.Write("c.bin", Flipped(100, {10}));
-    ASSERT_TRUE(m_comparison.Compare(pathC, false));
+    ASSERT_TRUE(Compare(pathC, false));
     const std::vector<int64_t> marks = m_doc.GetMarks();
     ASSERT_EQ(marks, (std::vector<int64_t>{3, 10}));
     const std::vector<int> flagged = Flagged();
@@ -213,32 +233,29 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
         EXPECT_EQ(m_doc.GetMarks(), marks);
         EXPECT_EQ(Flagged(), flagged);
     };
-    m_ui.m_fnBeforeCopy = [](CCopyProgress& progress) { progress.Cancel(); };
-    EXPECT_TRUE(m_comparison.Compare(pathB, true));
+    EXPECT_TRUE(Compare(pathB, true, [&] { m_comparison.Stop(); }));
     unchanged();
     EXPECT_TRUE(m_ui.m_messages.empty());
 
     // The other file shrinks as the comparison begins.
-    m_ui.m_fnBeforeCopy = [&pathB](CCopyProgress&) { ASSERT_EQ(::truncate(pathB.c_str(), 50), 0); };
-    EXPECT_TRUE(m_comparison.Compare(pathB, true));
+    EXPECT_TRUE(Compare(pathB, true, [&] { ASSERT_EQ(::truncate(pathB.c_str(), 50), 0); }));
     unchanged();
     EXPECT_EQ(m_ui.m_messages,
               (std::vector<std::string>{"Die Datei " + pathB +
                                         " wurde während des Vergleichs verändert.\nEs wurde nichts "
                                         "geändert."}));
-    m_ui.m_fnBeforeCopy = {};
     m_ui.m_messages.clear();
 
     CComparison limited(m_doc, m_ui, 2);
-    EXPECT_FALSE(limited.Compare(m_dir.Write("d.bin", Flipped(100, {1, 3, 5})), true));
+    EXPECT_FALSE(Compare(limited, m_dir.Write("d.bin", Flipped(100, {1, 3, 5})), true));
     unchanged();
     EXPECT_EQ(m_ui.m_messages,
               (std::vector<std::string>{"Die Dateien unterscheiden sich in 3 Abschnitten (3 "
                                         "Byte): zu viele, um jeden zu markieren.\nEs wurde "
                                         "nichts geändert."}));
 
-    EXPECT_TRUE(m_comparison.Compare(m_dir.File("fehlt.bin"), true));
-    EXPECT_TRUE(m_comparison.Compare(m_dir.Path(), true));
+    EXPECT_TRUE(Compare(m_dir.File("fehlt.bin"), true));
+    EXPECT_TRUE(Compare(m_dir.Path(), true));
     unchanged();
     ASSERT_EQ(m_ui.m_errors.size(), 2U);
     EXPECT_EQ(m_ui.m_errors[0], m_dir.File("fehlt.bin") + " wurde nicht gefunden.");
@@ -249,7 +266,7 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
     // hold for neither state.
     for (const std::string& path : {pathB, m_strA}) {
         SCOPED_TRACE(path);
-        m_ui.m_fnBeforeCopy = [&path](CCopyProgress&) {
+        const auto write = [&path] {
             WaitForALaterChangeTime(path);
             const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
             ASSERT_GE(fd, 0);
@@ -257,7 +274,7 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
             ASSERT_EQ(::pwrite(fd, &byte, 1, 0), 1);
             ::close(fd);
         };
-        EXPECT_TRUE(m_comparison.Compare(pathB, true));
+        EXPECT_TRUE(Compare(pathB, true, write));
         unchanged();
         EXPECT_EQ(
             m_ui.m_messages,
@@ -266,20 +283,20 @@ TEST_F(ComparisonTest, AStoppedComparisonOrOneThatCannotHoldChangesNothing) {
                                       "nichts geändert."}));
         m_ui.m_messages.clear();
     }
-    m_ui.m_fnBeforeCopy = {};
 
     // "Abbrechen" as the last block was done: the user saw the cancel taken.
-    m_ui.m_fnAfterWork = [](CCopyProgress& progress) { progress.Cancel(); };
-    EXPECT_TRUE(m_comparison.Compare(pathB, true));
+    EXPECT_TRUE(Compare(pathB, true, [&] {
+        WaitUntilFinished(m_comparison);
+        m_comparison.Stop();
+    }));
     unchanged();
     EXPECT_TRUE(m_ui.m_messages.empty());
-    m_ui.m_fnAfterWork = {};
 }
 
 TEST_F(ComparisonTest, AComparedFileThatChangesIsToldAndShownAsItIsNow) {
     Open(100);
     const std::string pathB = m_dir.Write("b.bin", Pattern(100));
-    ASSERT_TRUE(m_comparison.Compare(pathB, true));
+    ASSERT_TRUE(Compare(pathB, true));
     m_ui.m_messages.clear();
     ASSERT_TRUE(m_doc.MoveToPosition(16, true));
     EXPECT_TRUE(m_ui.m_messages.empty());

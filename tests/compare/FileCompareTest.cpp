@@ -1,6 +1,6 @@
 #include "compare/CFileCompare.h"
-#include "doc/CCopyProgress.h"
 #include "platform/CPosixFile.h"
+#include "task/CTaskOf.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ std::string MakeFile(const TempDir& dir, const std::string& name, int64_t length
 }
 
 struct SResult {
-    CFileCompare::EResult result;
+    ETaskOutcome result;
     std::vector<int64_t> runs;
     int64_t bytes;
 };
@@ -72,11 +72,14 @@ SResult RunCompare(CFileCompare& compare, const std::string& pathA, int64_t leng
     CPosixFile b;
     a.OpenRead(pathA);
     b.OpenRead(pathB);
-    CCopyProgress progress;
-    const CFileCompare::EResult result = compare.Compare(a, lengthA, changes, b, lengthB, progress);
-    if (result == CFileCompare::EResult::Done) {
-        EXPECT_EQ(progress.Done(), std::min(lengthA, lengthB));
-        EXPECT_EQ(progress.Total(), std::min(lengthA, lengthB));
+    CTaskOf<ETaskOutcome> task;
+    task.Start("pyx-test", [&](CTaskContext& context) {
+        return compare.Compare(a, lengthA, changes, b, lengthB, context);
+    });
+    const ETaskOutcome result = task.Take();
+    if (result == ETaskOutcome::Done) {
+        EXPECT_EQ(task.Done(), std::min(lengthA, lengthB));
+        EXPECT_EQ(task.Total(), std::min(lengthA, lengthB));
     }
     return {result, compare.RunStarts(), compare.DifferentBytes()};
 }
@@ -167,7 +170,7 @@ TEST(FileCompare, FindsEveryRunOfDifferingBytes) {
         const std::string b = MakeFile(dir, "b", c.lengthB, c.sparse, c.writesB);
         CFileCompare compare(1000);
         const SResult r = RunCompare(compare, a, c.lengthA, b, c.lengthB);
-        EXPECT_EQ(r.result, CFileCompare::EResult::Done);
+        EXPECT_EQ(r.result, ETaskOutcome::Done);
         EXPECT_EQ(r.runs, c.runs);
         EXPECT_EQ(r.bytes, c.bytes);
         EXPECT_EQ(compare.Runs(), static_cast<int64_t>(c.runs.size()));
@@ -193,7 +196,7 @@ TEST(FileCompare, ComparesTheFirstFileWithItsChanges) {
     };
     CFileCompare compare(1000);
     const SResult r = RunCompare(compare, a, length, b, length, changes);
-    EXPECT_EQ(r.result, CFileCompare::EResult::Done);
+    EXPECT_EQ(r.result, ETaskOutcome::Done);
     EXPECT_EQ(r.runs, (std::vector<int64_t>{MIB + 40, 6 * MIB, length - 1}));
     EXPECT_EQ(r.bytes, 4);
 }
@@ -214,7 +217,7 @@ TEST(FileCompare, PassesOverHolesOfBothWithoutReadingThem) {
     CFileCompare compare(1000);
     compare.SetMapBuckets(20);
     const SResult r = RunCompare(compare, a, length, b, length);
-    EXPECT_EQ(r.result, CFileCompare::EResult::Done);
+    EXPECT_EQ(r.result, ETaskOutcome::Done);
     // A byte of data in one file and a zero in the other, then the reverse: a run of two
     // bytes each but at the end, where both files hold the same byte.
     EXPECT_EQ(r.runs, (std::vector<int64_t>{0, 4 * GIB - 1, 7 * GIB + 5, 13 * GIB}));
@@ -247,7 +250,7 @@ TEST(FileCompare, FilesEndingNearTheLargestPosition) {
         MakeFile(*dir, "b", length, true, {Same(length - 1000, 2), Flip(length - 1, 1)});
     CFileCompare compare(1000);
     const SResult r = RunCompare(compare, a, length, b, length);
-    EXPECT_EQ(r.result, CFileCompare::EResult::Done);
+    EXPECT_EQ(r.result, ETaskOutcome::Done);
     EXPECT_EQ(r.runs, (std::vector<int64_t>{length - 1000, length - 1}));
     EXPECT_EQ(r.bytes, 3);
 }
@@ -265,23 +268,25 @@ TEST(FileCompare, StopsShrinkingFilesAndTooManyRuns) {
         CPosixFile fb;
         fa.OpenRead(a);
         fb.OpenRead(b);
-        CCopyProgress progress;
-        progress.Cancel();
         CFileCompare compare(1000);
-        EXPECT_EQ(compare.Compare(fa, length, {}, fb, length, progress),
-                  CFileCompare::EResult::Stopped);
+        CTaskOf<ETaskOutcome> task;
+        task.Start("pyx-test", [&](CTaskContext& context) {
+            context.RequestStop();
+            return compare.Compare(fa, length, {}, fb, length, context);
+        });
+        EXPECT_EQ(task.Take(), ETaskOutcome::Stopped);
     }
     // A file shorter than the length it was taken to have.
     {
         CFileCompare compare(1000);
         EXPECT_EQ(RunCompare(compare, a, length + 10, b, length + 10).result,
-                  CFileCompare::EResult::FileChanged);
+                  ETaskOutcome::SourceChanged);
     }
     // More runs than the limit: all are counted, none kept.
     {
         CFileCompare compare(3);
         const SResult r = RunCompare(compare, a, length, b, length);
-        EXPECT_EQ(r.result, CFileCompare::EResult::Done);
+        EXPECT_EQ(r.result, ETaskOutcome::Done);
         EXPECT_TRUE(compare.Overflowed());
         EXPECT_TRUE(r.runs.empty());
         EXPECT_EQ(compare.Runs(), 4);

@@ -1,14 +1,13 @@
-#include "doc/CCopyProgress.h"
 #include "edit/CChecksums.h"
 #include "edit/CRangeReader.h"
 #include "platform/CPosixFile.h"
+#include "task/CTaskOf.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <thread>
@@ -21,16 +20,14 @@ using Values = std::vector<CChecksums::SValue>;
 
 Values Compute(const std::string& path, int64_t start, int64_t length,
                std::vector<SByteChange> changes = {}, size_t blockSize = CRangeReader::BLOCK_SIZE) {
-    CPosixFile file;
-    file.OpenRead(path);
-    CRangeReader reader(file, start, length, std::move(changes), blockSize);
-    CCopyProgress progress;
-    Values values;
-    EXPECT_EQ(CChecksums::Compute(reader, CChecksums::ALL, progress, values),
-              CChecksums::EResult::Done);
-    EXPECT_EQ(progress.Total(), length);
-    EXPECT_EQ(progress.Done(), length);
-    return values;
+    CTaskOf<CChecksums::SResult> task;
+    CChecksums::Start(task, {path, start, length, std::move(changes), blockSize}, CChecksums::ALL);
+    CChecksums::SResult result = task.Take();
+    EXPECT_EQ(result.outcome, ETaskOutcome::Done);
+    EXPECT_EQ(task.Outcome(), ETaskOutcome::Done);
+    EXPECT_EQ(task.Total(), length);
+    EXPECT_EQ(task.Done(), length);
+    return result.values;
 }
 
 // The reference: each algorithm over the whole range held in memory at once.
@@ -143,39 +140,42 @@ TEST(ChecksumsTest, HolesComeUnread) {
     EXPECT_LE(read, int64_t{1} << 20);
 }
 
-// A cancel stops every thread, also inside a long hole; a file that ends before the range
-// gives no values.
-TEST(ChecksumsTest, CancelledOrEndedEarly) {
+// A stop ends every worker, also inside a long hole; a file that ends before the range, or that
+// is written during the pass with its length kept, gives no values.
+TEST(ChecksumsTest, StoppedOrSourceChanged) {
     TempDir dir;
-    const std::string path = dir.Sparse("data", int64_t{8} << 30);
-    CPosixFile file;
-    file.OpenRead(path);
-    {
-        CRangeReader reader(file, 0, int64_t{8} << 30, {});
-        CCopyProgress progress;
-        std::atomic<bool> stop{false};
-        std::thread canceller([&] {
-            while (!stop && progress.Done() == 0)
-                std::this_thread::yield();
-            progress.Cancel();
-        });
-        Values values;
-        EXPECT_EQ(CChecksums::Compute(reader, CChecksums::ALL, progress, values),
-                  CChecksums::EResult::Cancelled);
-        stop = true;
-        canceller.join();
-        EXPECT_TRUE(values.empty());
-    }
-    {
-        CPosixFile small;
-        small.OpenRead(dir.Write("small", Pattern(100)));
-        CRangeReader reader(small, 50, 100, {});
-        CCopyProgress progress;
-        Values values;
-        EXPECT_EQ(CChecksums::Compute(reader, CChecksums::SHA256, progress, values),
-                  CChecksums::EResult::EndedEarly);
-        EXPECT_TRUE(values.empty());
-    }
+    constexpr int64_t LENGTH = int64_t{8} << 30;
+    const std::string path = dir.Sparse("data", LENGTH);
+    CTaskOf<CChecksums::SResult> task;
+    CChecksums::Start(task, {path, 0, LENGTH, {}}, CChecksums::ALL);
+    while (task.Done() == 0 && !task.Finished())
+        std::this_thread::yield();
+    task.Stop();
+    CChecksums::SResult result = task.Take();
+    EXPECT_EQ(result.outcome, ETaskOutcome::Stopped);
+    EXPECT_EQ(task.Outcome(), ETaskOutcome::Stopped);
+    EXPECT_TRUE(result.values.empty());
+
+    CChecksums::Start(task, {dir.Write("small", Pattern(100)), 50, 100, {}}, CChecksums::SHA256);
+    result = task.Take();
+    EXPECT_EQ(result.outcome, ETaskOutcome::SourceChanged);
+    EXPECT_TRUE(result.bEndedEarly);
+    EXPECT_TRUE(result.values.empty());
+
+    CChecksums::Start(task, {path, 0, LENGTH, {}}, CChecksums::ALL);
+    while (task.Done() == 0 && !task.Finished())
+        std::this_thread::yield();
+    WaitForALaterChangeTime(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "x", 1, LENGTH / 2), 1);
+    ::close(fd);
+    ASSERT_FALSE(task.Finished()) << "the pass ended before the write: the test shows nothing";
+    result = task.Take();
+    EXPECT_EQ(result.outcome, ETaskOutcome::SourceChanged);
+    EXPECT_EQ(task.Outcome(), ETaskOutcome::SourceChanged);
+    EXPECT_FALSE(result.bEndedEarly);
+    EXPECT_TRUE(result.values.empty());
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "doc/CPyxwellDoc.h"
 #include "doc/Hints.h"
-#include "edit/CDlgChecksums.h"
 #include "edit/CDlgSelectRange.h"
 #include "edit/CEditCommands.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMyStatusBar.h"
 #include "frame/CommandIds.h"
+#include "tests/edit/EditCommandsFixture.h"
 #include "overview/COverviewPane.h"
 #include "platform/CProfileStore.h"
 #include "tests/support/CFakeUi.h"
@@ -34,66 +34,7 @@
 
 namespace {
 
-using K = CFieldRef::Kind;
-using Changes = std::map<int64_t, int>;
-
-void Idle() {
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The main window over a file, shown active at a fixed size, with the dialogs as fakes.
-class EditCommandsTest : public ::testing::Test {
-protected:
-    EditCommandsTest() {
-        m_doc.SetUi(&m_ui);
-        m_pFrame = std::make_unique<CMainFrame>(m_doc, m_ui, m_profile);
-        m_pFrame->View()->SetBeep([] {});
-        m_pFrame->setGeometry(QRect(20, 20, 800, 600));
-        m_pFrame->show();
-        m_pFrame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
-        m_doc.OnNewDocument();
-    }
-    ~EditCommandsTest() override {
-        m_pFrame.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void Open(const std::vector<unsigned char>& bytes) {
-        ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Write("data.bin", bytes)));
-        m_nPage = View().GetPageBytes();
-    }
-    CPyxwellView& View() { return *m_pFrame->View(); }
-    CEditCommands& Commands() { return m_pFrame->EditCommands(); }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(&View(), key, mods); }
-    // A click before the field's first character or digit.
-    void Click(CFieldRef ref, Qt::KeyboardModifiers mods = {}) {
-        const QRect rect = View().FieldRect(ref);
-        QTest::mouseClick(&View(), Qt::LeftButton, mods,
-                          QPoint(rect.left() + 3, rect.center().y()));
-    }
-    bool Run(int id) {
-        m_pFrame->UpdateCommandUi();
-        return m_pFrame->RunCommand(id);
-    }
-    static QString Clipboard() { return QApplication::clipboard()->text(); }
-    QString SelectionText() { return m_pFrame->StatusBar()->SelectionLabel()->text(); }
-    // Whether the overview strip shows the choice on a row.
-    bool StripShowsSelection() {
-        return !FlaggedRows(m_pFrame->Overview()->Strip()->HighlightRows(
-                                COverviewStrip::EHighlight::Selection))
-                    .empty();
-    }
-
-    TempDir m_dir;
-    CProfileStore m_profile{m_dir.File("pyxwell.ini")};
-    CFakeUi m_ui;
-    CPyxwellDoc m_doc;
-    std::unique_ptr<CMainFrame> m_pFrame;
-    int64_t m_nPage = 0;
-};
+using EditCommandsTest = EditCommandsFixture;
 
 // Ctrl+C copies the caret's byte or the chosen bytes as the pane shows them, changes included;
 // "Kopieren als" gives the other texts.
@@ -386,52 +327,6 @@ TEST_F(EditCommandsTest, SelectionCommandsAndSavingARange) {
     expected[1] = 0xEE;
     EXPECT_EQ(ReadAll(m_dir.File("range.bin")), expected);
     EXPECT_EQ(m_ui.m_proposedNames.back(), m_dir.File("data_29995-30039.bin"));
-}
-
-// The values of the choice with its unsaved change, or of the whole file; "Kopieren" puts them
-// on the clipboard in lines.
-TEST_F(EditCommandsTest, Checksums) {
-    Open({'x', 'a', 'X', 'c', 'x'});
-    m_doc.SetByte(2, 'b');
-    m_doc.UpdateAllViews(HINT_PAGE_LOADED);
-    View().SetSelection({1, 4});
-    ASSERT_TRUE(Run(ID_PRUEFSUMMEN));
-    CDlgChecksums* dialog = Commands().ChecksumsDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->ChangesNote()->isVisibleTo(dialog));
-    EXPECT_EQ(dialog->RangeLabel()->text(), QStringLiteral("Die Auswahl ab Position 1, 3 Byte"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->CopyButton()->isEnabled(); }));
-    EXPECT_EQ(dialog->ValueField(3)->text(),
-              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    QTest::mouseClick(dialog->CopyButton(), Qt::LeftButton);
-    EXPECT_EQ(Clipboard(),
-              QStringLiteral("CRC-32  352441c2\n"
-                             "MD5  900150983cd24fb0d6963f7d28e17f72\n"
-                             "SHA-1  a9993e364706816aba3e25717850c26c9cd0d89d\n"
-                             "SHA-256  ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb"
-                             "410ff61f20015ad\n"));
-    QTest::mouseClick(dialog->CloseButton(), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Commands().ChecksumsDialog(), nullptr);
-
-    Click({K::Hex, 0});
-    ASSERT_TRUE(Run(ID_PRUEFSUMMEN));
-    dialog = Commands().ChecksumsDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->RangeLabel()->text(), QStringLiteral("Die ganze Datei, 5 Byte"));
-    dialog->reject();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // Closing a running pass stops it, without values: 64 GiB of holes take the pass a minute.
-    ASSERT_TRUE(m_pFrame->OpenDocumentFile(m_dir.Sparse("holes", int64_t{64} << 30)));
-    ASSERT_TRUE(Run(ID_PRUEFSUMMEN));
-    dialog = Commands().ChecksumsDialog();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ProgressBar()->value() > 0; }));
-    dialog->reject();
-    EXPECT_FALSE(dialog->IsRunning());
-    EXPECT_TRUE(dialog->CopyText().isEmpty());
 }
 
 } // namespace

@@ -218,4 +218,34 @@ TEST(OverviewScanTest, ChangesOfTheFileAreNoticed) {
     EXPECT_FALSE(scan.FileChanged());
 }
 
+// Written while its rows are refined, keeping its length: the run ends as SourceChanged at the
+// next row, its rows holding for neither state of the file.
+TEST(OverviewScanTest, AFileWrittenWhileScannedEndsTheRun) {
+    TempDir dir;
+    const std::string path = dir.Write("text.txt", TextBytes(32 * MiB));
+    COverviewScan scan;
+    // At normal priority: a busy machine would keep idle workers waiting.
+    scan.SetBackground(false);
+    // Rows of 8 MiB, each a while in the refining.
+    ASSERT_TRUE(scan.Start(path, COverviewRows(32 * MiB, 4)));
+    while (!scan.IsSampled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForALaterChangeTime(path);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(5);
+        out.put('\0');
+    }
+    ASSERT_FALSE(scan.IsDone()) << "the scan ended before the write: the test shows nothing";
+    while (!scan.IsDone())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(scan.Outcome(), ETaskOutcome::SourceChanged);
+
+    // Read to its end unwritten, it is done.
+    ASSERT_TRUE(scan.Start(path, COverviewRows(32 * MiB, 4)));
+    while (!scan.IsDone())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(scan.Outcome(), ETaskOutcome::Done);
+}
+
 } // namespace

@@ -157,6 +157,26 @@ TEST_F(OverviewStripTest, FileChangedUnderTheProgramIsSampledAgain) {
         10000));
 }
 
+// Written while its rows are refined, keeping its length, the file is sampled again: the strip
+// shows it as it is now (from samples; refining runs at idle priority and may wait).
+TEST_F(OverviewStripTest, FileWrittenWhileScannedStartsOver) {
+    const std::string path = m_dir.Write("text.txt", TextBytes(16 * MiB));
+    Show(path, 16 * MiB, 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_strip.Scan().IsSampled(); }, 10000));
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        const std::vector<unsigned char> bytes = RandomBytes(16 * MiB, 7);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            m_strip.CollectRows();
+            return ClassOf(0) == EByteClass::HighEntropy && ClassOf(1) == EByteClass::HighEntropy;
+        },
+        30000));
+}
+
 TEST_F(OverviewStripTest, HiddenStripReadsNothing) {
     const std::string path = m_dir.Write("text.txt", std::string(1000, 'x'));
     m_strip.hide();

@@ -191,6 +191,16 @@ TEST(Task, WorkersCarryTheNameAndRunAtIdlePriorityWhenAsked) {
         EXPECT_EQ(name, "pyx-a-rather-lo");
         EXPECT_EQ(policy == SCHED_IDLE, bIdle);
     }
+    // A worker that lowers its priority part-way.
+    CTaskOf<std::pair<int, int>> task;
+    task.Start("pyx-test", [](CTaskContext& context) {
+        const int before = ::sched_getscheduler(0);
+        context.LowerPriority();
+        return std::pair<int, int>(before, ::sched_getscheduler(0));
+    });
+    const auto [before, after] = task.Take();
+    EXPECT_NE(before, SCHED_IDLE);
+    EXPECT_EQ(after, SCHED_IDLE);
 }
 
 TEST(Task, TheDefaultWorkersAreOnePerProcessorWithinBounds) {
